@@ -1,0 +1,24 @@
+#pragma once
+// Engine services: systems that live beside the scene graph (physics, navigation, audio,
+// rendering) and hook into the frame. The engine never knows their concrete types; game code
+// reaches them with engine.service<T>().
+namespace heist {
+
+class EngineService {
+public:
+    virtual ~EngineService() = default;
+    /// Start of a frame, after time advanced.
+    virtual void beginFrame() {}
+    /// One fixed physics step of `dt` game seconds, after the components' physics calls.
+    virtual void physicsStep(float /*dt*/) {}
+    /// After every-frame, routine and after-every-frame calls.
+    virtual void endUpdate() {}
+    /// Drawing (windowed runs).
+    virtual void render() {}
+    /// Just before a scene load removes the scene's objects.
+    virtual void sceneUnloading() {}
+    /// After a new scene's objects exist.
+    virtual void sceneLoaded() {}
+};
+
+}  // namespace heist
