@@ -162,9 +162,10 @@ public:
     static Engine* current();
 
     // ---- Internals used by SceneObject / ScriptComponent ----
-    void componentStartedRunning(ScriptComponent& c);
-    void componentStoppedRunning(ScriptComponent& c);
+    /// Brings a component's lifecycle in line with its enabled flag and its object.
+    void refreshComponent(ScriptComponent& c);
     void objectDeactivated(SceneObject& o);
+    SceneObject* sceneHolder() const { return sceneRoot_.get(); }
 
 private:
     struct DispatchList {
@@ -179,6 +180,8 @@ private:
     void runFirstFrames();
     void endOfFrame();
     void finishDestroy(SceneObject& o);
+    void markDestroyed(SceneObject& o);
+    void callSafely(ScriptComponent& c, void (ScriptComponent::*hook)(), const char* what);
     void switchScene(int index);
     void advanceAsyncLoad();
     void clearScene();
@@ -212,7 +215,7 @@ private:
 template <class T>
 T* Engine::findComponent() const {
     for (const auto* root : {&sceneRoot_, &persistentRoot_})
-        if (T* t = (*root)->getComponentInChildren<T>(false))
+        if (T* t = (*root)->template getComponentInChildren<T>(false))
             if (t->running()) return t;
     return nullptr;
 }

@@ -12,6 +12,7 @@
 // time-ordered queue.
 #include <coroutine>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -131,6 +132,7 @@ struct WaitLoad {
     bool await_ready() const noexcept;
     void await_suspend(Routine::Handle h) const;
     void await_resume() const noexcept {}
+    std::function<bool()> pred_;  // lives in the coroutine frame with the awaitable
 };
 
 inline NextFrame nextFrame() { return {}; }
@@ -141,7 +143,7 @@ WaitUntil<F> waitUntil(F pred) {
     return {std::move(pred)};
 }
 inline WaitRoutine waitRoutine(RoutineHandle h) { return {h}; }
-inline WaitLoad waitLoad(std::shared_ptr<AsyncLoad> load) { return {std::move(load)}; }
+inline WaitLoad waitLoad(std::shared_ptr<AsyncLoad> load) { return {std::move(load), {}}; }
 
 namespace detail {
 void suspendUntil(Routine::Handle h, PredicateRef pred);

@@ -50,7 +50,7 @@ public:
 
     // ---- Hierarchy ----
     /// Parent object, or null for a root. Non-owning.
-    SceneObject* parent() const { return parent_; }
+    SceneObject* parent() const;
     std::size_t childCount() const { return children_.size(); }
     SceneObject* child(std::size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
     const std::vector<std::shared_ptr<SceneObject>>& children() const { return children_; }
@@ -137,6 +137,8 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyed_ = false;
+    bool isHolder_ = false;            // one of the engine's invisible roots
+    bool isPersistentHolder_ = false;  // the root of objects that survive scene loads
     SceneObject* parent_ = nullptr;  // non-owning back link
     std::vector<std::shared_ptr<SceneObject>> children_;
     std::vector<std::shared_ptr<ScriptComponent>> components_;

@@ -13,8 +13,12 @@ public:
     virtual void physicsStep(float /*dt*/) {}
     /// After every-frame, routine and after-every-frame calls.
     virtual void endUpdate() {}
-    /// Drawing (windowed runs).
+    /// Drawing of the scene (windowed runs).
     virtual void render() {}
+    /// Just before the components' immediate-mode GUI calls.
+    virtual void beforeGui() {}
+    /// After the GUI and debug-shape calls: draw them, present the frame.
+    virtual void afterGui() {}
     /// Just before a scene load removes the scene's objects.
     virtual void sceneUnloading() {}
     /// After a new scene's objects exist.

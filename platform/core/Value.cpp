@@ -8,6 +8,10 @@
 
 namespace heist {
 
+SceneObject* Value::asObject() const {
+    return type() == ArgType::Object ? std::get<Ref<SceneObject>>(v_).get() : nullptr;
+}
+
 std::string_view argTypeName(ArgType t) {
     switch (t) {
         case ArgType::None: return "none";

@@ -38,7 +38,7 @@ public:
     }
     bool asBool() const { return type() == ArgType::Bool && std::get<bool>(v_); }
     std::string asString() const { return type() == ArgType::String ? std::get<std::string>(v_) : std::string(); }
-    SceneObject* asObject() const { return type() == ArgType::Object ? std::get<Ref<SceneObject>>(v_).get() : nullptr; }
+    SceneObject* asObject() const;
 
     /// True when this value can be passed where `t` is expected.
     [[nodiscard]] bool fits(ArgType t) const { return type() == t || (t == ArgType::Float && type() == ArgType::Int); }
