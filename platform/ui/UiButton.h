@@ -1,0 +1,28 @@
+#pragma once
+// UI button: click listeners run when a player (or a script) clicks an interactable button
+// that is showing.
+#include <string>
+
+#include "platform/core/EventHook.h"
+#include "platform/ui/UiElement.h"
+
+namespace heist {
+
+class UiButton : public UiElement {
+public:
+    bool interactable = true;
+    /// Scene-bound calls and run-time listeners, run on each accepted click.
+    EventHook onClick;
+    Color color{0.2f, 0.2f, 0.25f, 0.9f};
+    /// Text of the button's own caption, if it has no TextLabel child.
+    std::string caption;
+
+    /// A player's click. Returns false, with `why` filled, when the button is not showing
+    /// (not running) or not interactable; the listeners do not run then.
+    bool click(std::string* why = nullptr);
+    void setInteractable(bool on) { interactable = on; }
+
+    static void reflect(TypeBuilder<UiButton>& t);
+};
+
+}  // namespace heist
