@@ -1,0 +1,83 @@
+#include "app/Game.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/GameComponents.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/scene/BuildList.h"
+
+#if __has_include("platform/store/SqliteSettingsStore.h")
+#include "platform/store/SqliteSettingsStore.h"
+#define HEIST_HAS_SQLITE_STORE 1
+#endif
+
+namespace fs = std::filesystem;
+
+namespace heist {
+
+std::string defaultContentDir() {
+    if (const char* env = std::getenv("HEIST_CONTENT_DIR"); env && *env) return env;
+    return HEIST_SOURCE_CONTENT_DIR;
+}
+
+std::string defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "heist").string();
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return (fs::path(home) / ".local" / "share" / "heist").string();
+    return (fs::current_path() / ".heist-data").string();
+}
+
+std::string prepareDataDir(const std::string& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return "cannot create the data directory '" + dir + "': " + ec.message();
+    if (!fs::is_directory(dir, ec)) return "the data directory '" + dir + "' is not a directory";
+    fs::path probe = fs::path(dir) / ".write-test";
+    {
+        std::ofstream out(probe);
+        if (!out) return "the data directory '" + dir + "' is not writable";
+    }
+    fs::remove(probe, ec);
+    return {};
+}
+
+std::unique_ptr<Engine> createGame(const GameOptions& options, std::string& error) {
+    registerAllComponents();
+    auto engine = std::make_unique<Engine>();
+    if (options.seeded) Random::seed(options.seed);
+#ifdef HEIST_HAS_SQLITE_STORE
+    if (!options.dataDir.empty())
+        engine->setSettings(SqliteSettingsStore::open((fs::path(options.dataDir) / "settings.db").string()));
+#endif
+    installServices(*engine);
+
+    std::string content = options.contentDir.empty() ? defaultContentDir() : options.contentDir;
+    std::string buildError;
+    auto list = BuildList::open(content, buildError);
+    if (!list) {
+        error = "cannot read the build list: " + buildError;
+        return nullptr;
+    }
+    char* end = nullptr;
+    long idx = std::strtol(options.scene.c_str(), &end, 10);
+    int index = (end == options.scene.c_str() + options.scene.size() && !options.scene.empty())
+                    ? static_cast<int>(idx)
+                    : list->sceneIndex(options.scene);
+    if (index < 0 || index >= list->sceneCount()) {
+        error = "unknown scene '" + options.scene + "' (the build list has";
+        for (int i = 0; i < list->sceneCount(); ++i) error += " " + std::to_string(i) + "=" + list->sceneName(i);
+        error += ")";
+        return nullptr;
+    }
+    BuildList* raw = list.get();
+    engine->setSceneProvider(std::move(list));
+    if (!raw->buildBootstrap(*engine)) Log::error("the start-up objects failed to load");
+    engine->loadSceneNow(index);
+    return engine;
+}
+
+}  // namespace heist

@@ -1,0 +1,268 @@
+// heist: the game. With a display it opens the window; otherwise (or with --headless) it runs
+// the same game headless and prints what happens.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Game.h"
+#include "app/GameComponents.h"
+#include "app/Validate.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/runner/HeadlessRunner.h"
+#include "platform/runner/Script.h"
+
+#if __has_include("platform/store/SettingsCommand.h")
+#include "platform/store/SettingsCommand.h"
+#define HEIST_HAS_SETTINGS_COMMAND 1
+#endif
+#if __has_include("platform/window/WindowApp.h")
+#include "platform/window/WindowApp.h"
+#define HEIST_HAS_WINDOW 1
+#endif
+
+using namespace heist;
+
+namespace {
+
+constexpr int kBadUsage = 2;
+
+void usage(std::ostream& os) {
+    os << "usage:\n"
+          "  heist                                   play (window when a display exists, else the headless demo)\n"
+          "  heist --headless [--data-dir DIR] [--scene N|NAME] [--seconds S | --frames N] [--fps F]\n"
+          "                   [--seed N] [--script FILE] [--log FILE] [--content DIR]\n"
+          "  heist --screenshot FILE.png [--scene N] [--seconds S] [--script FILE] [--size WxH]\n"
+          "  heist validate [DIR]                    check every scene file and template\n"
+          "  heist settings list|get KEY|set KEY int|float|string VALUE [--data-dir DIR]\n";
+}
+
+struct Options {
+    bool headless = false;
+    bool demo = false;
+    std::string dataDir, scene = "0", script, logFile, content, screenshot, size;
+    std::optional<double> seconds;
+    std::optional<long long> frames;
+    double fps = 60;
+    std::optional<unsigned long long> seed;
+};
+
+bool parseDouble(const std::string& s, double& out) {
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return !s.empty() && end == s.c_str() + s.size();
+}
+
+bool parseLong(const std::string& s, long long& out) {
+    char* end = nullptr;
+    out = std::strtoll(s.c_str(), &end, 10);
+    return !s.empty() && end == s.c_str() + s.size();
+}
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                std::cerr << "heist: " << a << " needs a value\n";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--data-dir") { if (!value(o.dataDir)) return std::nullopt; }
+        else if (a == "--scene") { if (!value(o.scene)) return std::nullopt; }
+        else if (a == "--script") { if (!value(o.script)) return std::nullopt; }
+        else if (a == "--log") { if (!value(o.logFile)) return std::nullopt; }
+        else if (a == "--content") { if (!value(o.content)) return std::nullopt; }
+        else if (a == "--screenshot") { if (!value(o.screenshot)) return std::nullopt; }
+        else if (a == "--size") { if (!value(o.size)) return std::nullopt; }
+        else if (a == "--seconds") {
+            double d = 0;
+            if (!value(v) || !parseDouble(v, d) || d < 0) {
+                std::cerr << "heist: --seconds needs a number of seconds >= 0\n";
+                return std::nullopt;
+            }
+            o.seconds = d;
+        } else if (a == "--frames") {
+            long long n = 0;
+            if (!value(v) || !parseLong(v, n) || n < 0) {
+                std::cerr << "heist: --frames needs a whole number >= 0\n";
+                return std::nullopt;
+            }
+            o.frames = n;
+        } else if (a == "--fps") {
+            double d = 0;
+            if (!value(v) || !parseDouble(v, d) || d <= 0 || d > 1000) {
+                std::cerr << "heist: --fps needs a number from 1 to 1000\n";
+                return std::nullopt;
+            }
+            o.fps = d;
+        } else if (a == "--seed") {
+            long long n = 0;
+            if (!value(v) || !parseLong(v, n) || n < 0) {
+                std::cerr << "heist: --seed needs a whole number >= 0\n";
+                return std::nullopt;
+            }
+            o.seed = static_cast<unsigned long long>(n);
+        } else {
+            std::cerr << "heist: unknown option '" << a << "'\n";
+            usage(std::cerr);
+            return std::nullopt;
+        }
+    }
+    if (o.seconds && o.frames) {
+        std::cerr << "heist: give --seconds or --frames, not both\n";
+        return std::nullopt;
+    }
+    return o;
+}
+
+bool displayPresent() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+int runGame(Options o) {
+    if (o.dataDir.empty()) o.dataDir = defaultDataDir();
+    if (std::string err = prepareDataDir(o.dataDir); !err.empty()) {
+        std::cerr << "heist: " << err << "\n";
+        return kBadUsage;
+    }
+    std::optional<Script> script;
+    if (!o.script.empty()) {
+        std::string err;
+        registerAllComponents();  // call lines are checked against the component types
+        script = Script::load(o.script, err);
+        if (!script) {
+            std::cerr << "heist: bad script: " << err << "\n";
+            return kBadUsage;
+        }
+    }
+    std::FILE* log = nullptr;
+    if (!o.logFile.empty()) {
+        log = std::fopen(o.logFile.c_str(), "w");
+        if (!log) {
+            std::cerr << "heist: cannot write the log file '" << o.logFile << "'\n";
+            return kBadUsage;
+        }
+    }
+    GameOptions g;
+    g.contentDir = o.content;
+    g.dataDir = o.dataDir;
+    g.scene = o.scene;
+    if (o.seed) {
+        g.seed = *o.seed;
+        g.seeded = true;
+    }
+    installConsoleLog(log);
+    std::string err;
+    auto engine = createGame(g, err);
+    if (!engine) {
+        std::cerr << "heist: " << err << "\n";
+        if (log) std::fclose(log);
+        return kBadUsage;
+    }
+    int code = 0;
+    Script* sp = script ? &*script : nullptr;
+#ifdef HEIST_HAS_WINDOW
+    auto perFrame = [sp](Engine& e, double runTime) {
+        if (sp) sp->runDue(e, runTime);
+    };
+    if (!o.screenshot.empty()) {
+        ScreenshotOptions so;
+        so.path = o.screenshot;
+        so.seconds = o.seconds ? *o.seconds : 1.0;
+        if (!o.size.empty()) {
+            int w = 0, h = 0;
+            if (std::sscanf(o.size.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {
+                std::cerr << "heist: --size needs WxH, e.g. 1280x720\n";
+                return kBadUsage;
+            }
+            so.width = w;
+            so.height = h;
+        }
+        code = renderScreenshot(*engine, so, perFrame);
+    } else if (!o.headless && displayAvailable()) {
+        WindowOptions wo;
+        code = runWindowed(*engine, wo, perFrame);
+    } else
+#endif
+    {
+        if (!o.screenshot.empty()) {
+            std::cerr << "heist: screenshots need the windowed build\n";
+            return kBadUsage;
+        }
+        RunLimits limits;
+        limits.fps = o.fps;
+        limits.seconds = o.seconds;
+        limits.frames = o.frames;
+        if (!limits.seconds && !limits.frames) limits.seconds = o.demo ? 60.0 : 30.0;
+        code = runHeadless(*engine, limits, sp);
+    }
+    engine.reset();
+    if (log) std::fclose(log);
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "validate") {
+        std::string dir = args.size() > 1 ? args[1] : defaultContentDir();
+        return validateContent(dir, std::cout) > 0 ? 1 : 0;
+    }
+    if (!args.empty() && args[0] == "settings") {
+#ifdef HEIST_HAS_SETTINGS_COMMAND
+        std::vector<std::string> rest(args.begin() + 1, args.end());
+        std::string dataDir;
+        for (std::size_t i = 0; i + 1 < rest.size(); ++i)
+            if (rest[i] == "--data-dir") {
+                dataDir = rest[i + 1];
+                rest.erase(rest.begin() + static_cast<long>(i), rest.begin() + static_cast<long>(i) + 2);
+                break;
+            }
+        if (dataDir.empty()) dataDir = defaultDataDir();
+        if (std::string err = prepareDataDir(dataDir); !err.empty()) {
+            std::cerr << "heist: " << err << "\n";
+            return kBadUsage;
+        }
+        return runSettingsCommand(rest, dataDir, std::cout, std::cerr);
+#else
+        std::cerr << "heist: settings are not available in this build\n";
+        return kBadUsage;
+#endif
+    }
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        usage(std::cout);
+        return 0;
+    }
+    auto o = parseOptions(args);
+    if (!o) return kBadUsage;
+    if (args.empty()) {
+        // Plain `heist`: the window when there is a display, else the headless demo.
+#ifdef HEIST_HAS_WINDOW
+        if (displayAvailable()) return runGame(*o);
+#endif
+        std::cout << (displayPresent() ? "heist: this build has no window; running the headless demo\n"
+                                       : "heist: no display found; running the headless demo\n");
+        o->headless = true;
+        o->demo = true;
+        if (o->script.empty()) o->script = defaultContentDir() + "/demo/demo.script";
+        if (o->dataDir.empty()) {
+            // The demo plays on a scratch save so it never touches the player's own.
+            o->dataDir = (std::filesystem::temp_directory_path() / "heist-demo").string();
+            std::filesystem::remove_all(o->dataDir);
+        }
+    }
+    return runGame(*o);
+}

@@ -1,0 +1,233 @@
+#include "platform/runner/Script.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+#include "platform/ui/UiButton.h"
+
+namespace heist {
+
+namespace {
+
+std::string trim(std::string s) {
+    auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+    s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
+    s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
+    return s;
+}
+
+// Splits off the first blank-separated word.
+std::string word(std::string& rest) {
+    rest = trim(rest);
+    std::size_t sp = rest.find_first_of(" \t");
+    std::string w = rest.substr(0, sp);
+    rest = sp == std::string::npos ? std::string() : trim(rest.substr(sp + 1));
+    return w;
+}
+
+// Object paths may contain blanks: a path runs up to the next word that looks like
+// Component.op (for call), or to the end of the line (for click).
+bool parseNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size();
+}
+
+}  // namespace
+
+std::optional<Script> Script::parse(const std::string& text, const std::string& name, std::string& error) {
+    Script script;
+    script.name_ = name;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    auto fail = [&](const std::string& what) {
+        error = name + ":" + std::to_string(lineNo) + ": " + what;
+        return std::nullopt;
+    };
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        std::string line = trim(raw);
+        if (line.empty() || line[0] == '#') continue;
+        ScriptAction a;
+        a.line = lineNo;
+        std::string rest = line;
+        std::string t = word(rest);
+        if (!parseNumber(t, a.time) || a.time < 0) return fail("expected a time in seconds, got '" + t + "'");
+        std::string verb = word(rest);
+        if (verb == "click") {
+            a.kind = ScriptAction::Kind::Click;
+            if (rest.empty()) return fail("click needs an object path");
+            a.target = rest;
+        } else if (verb == "call") {
+            a.kind = ScriptAction::Kind::Call;
+            // Find the Component.op word: the first word containing a '.' after the path.
+            std::vector<std::string> words;
+            std::string r = rest;
+            while (!r.empty()) words.push_back(word(r));
+            std::size_t opIndex = words.size();
+            for (std::size_t i = 1; i < words.size(); ++i)
+                if (words[i].find('.') != std::string::npos && words[i].find('/') == std::string::npos) {
+                    opIndex = i;
+                    break;
+                }
+            if (words.size() < 2 || opIndex == words.size())
+                return fail("call needs: <object path or *> <Component>.<operation> [argument]");
+            std::string path;
+            for (std::size_t i = 0; i < opIndex; ++i) path += (i ? " " : "") + words[i];
+            a.target = path;
+            std::size_t dot = words[opIndex].find('.');
+            a.component = words[opIndex].substr(0, dot);
+            a.op = words[opIndex].substr(dot + 1);
+            std::string arg;
+            for (std::size_t i = opIndex + 1; i < words.size(); ++i) arg += (i > opIndex + 1 ? " " : "") + words[i];
+            a.value = arg;
+            a.hasValue = opIndex + 1 < words.size();
+            const TypeInfo* type = TypeRegistry::global().find(a.component);
+            if (!type) return fail("unknown component type '" + a.component + "'");
+            const OpInfo* op = type->op(a.op);
+            if (!op) return fail(a.component + " has no operation '" + a.op + "'");
+            if (op->arg == ArgType::None && a.hasValue) return fail(a.component + "." + a.op + " takes no argument");
+            if (op->arg != ArgType::None && !a.hasValue)
+                return fail(a.component + "." + a.op + " takes a " + std::string(argTypeName(op->arg)) + " argument");
+            if (op->arg != ArgType::None && op->arg != ArgType::Object && !Value::parse(op->arg, a.value))
+                return fail(a.component + "." + a.op + " takes a " + std::string(argTypeName(op->arg)) +
+                            " argument, got '" + a.value + "'");
+        } else if (verb == "set") {
+            a.kind = ScriptAction::Kind::Set;
+            a.target = word(rest);
+            a.type = word(rest);
+            a.value = rest;
+            if (a.target.empty() || a.type.empty()) return fail("set needs: <key> int|float|string <value>");
+            ArgType at = a.type == "int" ? ArgType::Int : a.type == "float" ? ArgType::Float
+                         : a.type == "string" ? ArgType::String : ArgType::None;
+            if (at == ArgType::None) return fail("set: type must be int, float or string, got '" + a.type + "'");
+            if (!Value::parse(at, a.value)) return fail("set: '" + a.value + "' is not a valid " + a.type);
+        } else if (verb == "timescale") {
+            a.kind = ScriptAction::Kind::TimeScale;
+            a.value = word(rest);
+            double v = 0;
+            if (!parseNumber(a.value, v) || v < 0) return fail("timescale needs a number >= 0");
+        } else if (verb == "axis") {
+            a.kind = ScriptAction::Kind::Axis;
+            a.target = word(rest);
+            a.value = word(rest);
+            double v = 0;
+            if (a.target.empty() || !parseNumber(a.value, v)) return fail("axis needs: <name> <value>");
+        } else if (verb == "button") {
+            a.kind = ScriptAction::Kind::Button;
+            a.target = word(rest);
+            a.value = word(rest);
+            if (a.target.empty() || (a.value != "down" && a.value != "up")) return fail("button needs: <name> down|up");
+        } else if (verb == "load") {
+            a.kind = ScriptAction::Kind::Load;
+            a.target = rest;
+            if (a.target.empty()) return fail("load needs a scene index or name");
+        } else if (verb == "quit") {
+            a.kind = ScriptAction::Kind::Quit;
+        } else {
+            return fail("unknown action '" + verb + "' (click, call, set, timescale, axis, button, load, quit)");
+        }
+        script.actions_.push_back(std::move(a));
+    }
+    std::stable_sort(script.actions_.begin(), script.actions_.end(),
+                     [](const ScriptAction& x, const ScriptAction& y) { return x.time < y.time; });
+    return script;
+}
+
+std::optional<Script> Script::load(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = path + ": cannot open the script";
+        return std::nullopt;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return parse(ss.str(), path, error);
+}
+
+int Script::runDue(Engine& engine, double runTime) {
+    int n = 0;
+    while (next_ < actions_.size() && actions_[next_].time <= runTime + 1e-9) {
+        execute(engine, actions_[next_], name_);
+        ++next_;
+        ++n;
+    }
+    return n;
+}
+
+void Script::execute(Engine& engine, const ScriptAction& a, const std::string& name) {
+    std::string where = "script " + name + ":" + std::to_string(a.line) + ": ";
+    switch (a.kind) {
+        case ScriptAction::Kind::Click: {
+            SceneObject* o = engine.findByPath(a.target);
+            UiButton* b = o ? o->getComponent<UiButton>() : nullptr;
+            if (!b) {
+                Log::error(where + "no button at '" + a.target + "'");
+                return;
+            }
+            std::string why;
+            if (!b->click(&why)) Log::error(where + "click on '" + a.target + "' refused: " + why);
+            return;
+        }
+        case ScriptAction::Kind::Call: {
+            ScriptComponent* c = nullptr;
+            if (a.target == "*") {
+                c = engine.findComponent(a.component);
+            } else if (SceneObject* o = engine.findByPath(a.target)) {
+                c = o->getComponent(a.component);
+            }
+            if (!c) {
+                Log::error(where + "no " + a.component + " at '" + a.target + "'");
+                return;
+            }
+            const OpInfo* op = c->type().op(a.op);
+            Value arg;
+            if (op->arg == ArgType::Object) {
+                SceneObject* o = engine.findByPath(a.value);
+                if (!o) {
+                    Log::error(where + "no object at '" + a.value + "'");
+                    return;
+                }
+                arg = Value(Ref<SceneObject>(o));
+            } else if (op->arg != ArgType::None) {
+                arg = *Value::parse(op->arg, a.value);
+            }
+            Log::trace("call " + a.component + "." + a.op + (a.hasValue ? "(" + a.value + ")" : "()"));
+            try {
+                op->call(*c, arg);
+            } catch (const std::exception& e) {
+                Log::exception(where + a.component + "." + a.op + ": " + e.what());
+            }
+            return;
+        }
+        case ScriptAction::Kind::Set: {
+            auto& s = engine.settings();
+            if (a.type == "int") s.setInt(a.target, Value::parse(ArgType::Int, a.value)->asInt());
+            else if (a.type == "float") s.setFloat(a.target, Value::parse(ArgType::Float, a.value)->asFloat());
+            else s.setString(a.target, a.value);
+            Log::trace("set " + a.target + " = " + a.value);
+            return;
+        }
+        case ScriptAction::Kind::TimeScale: engine.setTimeScale(std::strtof(a.value.c_str(), nullptr)); return;
+        case ScriptAction::Kind::Axis: engine.input().setAxis(a.target, std::strtof(a.value.c_str(), nullptr)); return;
+        case ScriptAction::Kind::Button: engine.input().setButton(a.target, a.value == "down"); return;
+        case ScriptAction::Kind::Load: {
+            char* end = nullptr;
+            long idx = std::strtol(a.target.c_str(), &end, 10);
+            bool numeric = end == a.target.c_str() + a.target.size();
+            bool ok = numeric ? engine.loadScene(static_cast<int>(idx)) : engine.loadScene(a.target);
+            if (!ok) Log::error(where + "no scene '" + a.target + "'");
+            return;
+        }
+        case ScriptAction::Kind::Quit: engine.requestQuit(0); return;
+    }
+}
+
+}  // namespace heist
