@@ -1,0 +1,151 @@
+#include "platform/render/MeshData.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace heist {
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+
+void addQuad(MeshData& m, Vec3 center, Vec3 right, Vec3 up) {
+    // right x up is the outward normal, so (0,1,2) (0,2,3) is counter-clockwise seen from outside.
+    Vec3 n = glm::normalize(glm::cross(right, up));
+    auto base = static_cast<std::uint32_t>(m.vertices.size());
+    m.vertices.push_back({center - right - up, n, {0, 0}});
+    m.vertices.push_back({center + right - up, n, {1, 0}});
+    m.vertices.push_back({center + right + up, n, {1, 1}});
+    m.vertices.push_back({center - right + up, n, {0, 1}});
+    for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m.indices.push_back(base + i);
+}
+
+MeshData box() {
+    MeshData m;
+    const float h = 0.5f;
+    addQuad(m, {h, 0, 0}, {0, 0, -h}, {0, h, 0});
+    addQuad(m, {-h, 0, 0}, {0, 0, h}, {0, h, 0});
+    addQuad(m, {0, h, 0}, {h, 0, 0}, {0, 0, -h});
+    addQuad(m, {0, -h, 0}, {h, 0, 0}, {0, 0, h});
+    addQuad(m, {0, 0, h}, {h, 0, 0}, {0, h, 0});
+    addQuad(m, {0, 0, -h}, {-h, 0, 0}, {0, h, 0});
+    return m;
+}
+
+MeshData plane() {
+    MeshData m;
+    addQuad(m, {0, 0, 0}, {5, 0, 0}, {0, 0, -5});
+    return m;
+}
+
+/// Rings of a surface of revolution about y: each ring is (y, radius, normal y, normal radial,
+/// v). Consecutive rings are joined by quads.
+struct Ring {
+    float y, r, ny, nr, v;
+};
+
+void lathe(MeshData& m, const std::vector<Ring>& rings, int slices) {
+    auto base = static_cast<std::uint32_t>(m.vertices.size());
+    for (const Ring& ring : rings)
+        for (int s = 0; s <= slices; ++s) {
+            float u = static_cast<float>(s) / slices;
+            float a = u * 2 * kPi;
+            float c = std::cos(a), sn = std::sin(a);
+            Vec3 n = glm::normalize(Vec3(ring.nr * sn, ring.ny, ring.nr * c));
+            m.vertices.push_back({{ring.r * sn, ring.y, ring.r * c}, n, {u, ring.v}});
+        }
+    auto row = static_cast<std::uint32_t>(slices + 1);
+    for (std::uint32_t i = 0; i + 1 < rings.size(); ++i)
+        for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(slices); ++s) {
+            std::uint32_t a = base + i * row + s, b = a + 1, c = a + row, d = c + 1;
+            // Rings go bottom to top; angle grows from +z towards +x, so (a, b, d) faces out.
+            m.indices.insert(m.indices.end(), {a, b, d, a, d, c});
+        }
+}
+
+void disc(MeshData& m, float y, float r, bool upward, int slices) {
+    auto center = static_cast<std::uint32_t>(m.vertices.size());
+    Vec3 n{0, upward ? 1.f : -1.f, 0};
+    m.vertices.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
+    for (int s = 0; s <= slices; ++s) {
+        float a = static_cast<float>(s) / slices * 2 * kPi;
+        float c = std::cos(a), sn = std::sin(a);
+        m.vertices.push_back({{r * sn, y, r * c}, n, {0.5f + 0.5f * sn, 0.5f + 0.5f * c}});
+    }
+    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(slices); ++s) {
+        std::uint32_t a = center + 1 + s, b = a + 1;
+        if (upward) m.indices.insert(m.indices.end(), {center, a, b});
+        else m.indices.insert(m.indices.end(), {center, b, a});
+    }
+}
+
+void hemisphereRings(std::vector<Ring>& rings, float centerY, float r, bool top, int stacks, float v0, float v1) {
+    for (int i = 0; i <= stacks; ++i) {
+        float t = static_cast<float>(i) / stacks;
+        // Bottom cap goes from the pole (-90 deg) up to the equator; top from equator to pole.
+        float phi = top ? t * kPi / 2 : -kPi / 2 + t * kPi / 2;
+        rings.push_back({centerY + r * std::sin(phi), r * std::cos(phi), std::sin(phi), std::cos(phi), v0 + (v1 - v0) * t});
+    }
+}
+
+MeshData sphere() {
+    MeshData m;
+    std::vector<Ring> rings;
+    const int stacks = 16;
+    for (int i = 0; i <= stacks; ++i) {
+        float phi = -kPi / 2 + kPi * static_cast<float>(i) / stacks;
+        rings.push_back({0.5f * std::sin(phi), 0.5f * std::cos(phi), std::sin(phi), std::cos(phi), static_cast<float>(i) / stacks});
+    }
+    lathe(m, rings, 24);
+    return m;
+}
+
+MeshData cylinder() {
+    MeshData m;
+    lathe(m, {{-1, 0.5f, 0, 1, 0}, {1, 0.5f, 0, 1, 1}}, 24);
+    disc(m, 1, 0.5f, true, 24);
+    disc(m, -1, 0.5f, false, 24);
+    return m;
+}
+
+MeshData capsule() {
+    MeshData m;
+    std::vector<Ring> rings;
+    hemisphereRings(rings, -0.5f, 0.5f, false, 8, 0, 0.25f);
+    hemisphereRings(rings, 0.5f, 0.5f, true, 8, 0.75f, 1);
+    lathe(m, rings, 24);
+    return m;
+}
+}  // namespace
+
+float MeshData::boundingRadius() const {
+    float r2 = 0;
+    for (const auto& v : vertices) r2 = std::max(r2, glm::dot(v.position, v.position));
+    return std::sqrt(r2);
+}
+
+MeshData makePrimitive(PrimitiveShape shape) {
+    switch (shape) {
+        case PrimitiveShape::Box: return box();
+        case PrimitiveShape::Sphere: return sphere();
+        case PrimitiveShape::Capsule: return capsule();
+        case PrimitiveShape::Cylinder: return cylinder();
+        case PrimitiveShape::Plane: return plane();
+    }
+    return box();
+}
+
+std::vector<Vec3> unitCircle(int segments, int axisA, int axisB) {
+    segments = std::max(segments, 3);
+    std::vector<Vec3> out;
+    out.reserve(static_cast<std::size_t>(segments) + 1);
+    for (int i = 0; i <= segments; ++i) {
+        float a = static_cast<float>(i) / segments * 2 * kPi;
+        Vec3 p{0, 0, 0};
+        p[axisA] = std::cos(a);
+        p[axisB] = std::sin(a);
+        out.push_back(p);
+    }
+    return out;
+}
+
+}  // namespace heist

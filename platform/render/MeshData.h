@@ -1,0 +1,30 @@
+#pragma once
+// CPU-side triangle meshes: the primitive shapes and the parts of loaded models, ready to be
+// uploaded by a renderer. Counter-clockwise front faces, unit normals.
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/render/MeshRenderer.h"
+
+namespace heist {
+
+struct MeshVertex {
+    Vec3 position;
+    Vec3 normal;
+    Vec2 uv;
+};
+
+struct MeshData {
+    std::vector<MeshVertex> vertices;
+    std::vector<std::uint32_t> indices;  ///< three per triangle
+    /// Radius of a sphere around the origin that holds every vertex (culling).
+    float boundingRadius() const;
+};
+
+/// The mesh of a primitive shape (sizes as documented in MeshRenderer.h).
+MeshData makePrimitive(PrimitiveShape shape);
+/// A wire unit circle in the plane spanned by two axes, `segments` line pieces (debug spheres).
+std::vector<Vec3> unitCircle(int segments, int axisA, int axisB);
+
+}  // namespace heist

@@ -1,0 +1,54 @@
+#pragma once
+// RenderQueue: the frame's meshes grouped into batches by material. A batch is one mesh (a
+// primitive shape or one part of a model) with one picture and one blend mode; every object
+// drawn with it is an instance with its own matrix and colour, so a batch costs one draw call.
+// Opaque batches come first, blended ones (colour alpha below 1) after them.
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ModelData.h"
+
+namespace heist {
+
+class Engine;
+
+struct DrawInstance {
+    Mat4 model;
+    Color color;
+    Vec2 uvScale;
+};
+
+struct DrawBatch {
+    PrimitiveShape shape = PrimitiveShape::Box;
+    const ModelData* model = nullptr;  ///< null for a primitive
+    int part = -1;                     ///< part of `model`
+    std::string texture;               ///< picture under content/, empty for none
+    bool blended = false;
+    std::vector<DrawInstance> instances;
+};
+
+class RenderQueue {
+public:
+    /// Collects the running MeshRenderers of `engine`; models are looked up in `models`
+    /// (a renderer whose model fails to load draws nothing).
+    void build(Engine& engine, ModelCache& models);
+    const std::vector<DrawBatch>& batches() const { return batches_; }
+    /// Draw calls the batches need (one per batch).
+    int drawCalls() const { return static_cast<int>(batches_.size()); }
+    int instanceCount() const { return instances_; }
+
+private:
+    struct Item {
+        const MeshRenderer* r;
+        const ModelData* model;
+        int part;
+        bool blended;
+    };
+    std::vector<Item> items_;
+    std::vector<DrawBatch> batches_;
+    int instances_ = 0;
+};
+
+}  // namespace heist
