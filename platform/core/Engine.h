@@ -23,6 +23,7 @@
 
 #include "platform/core/Device.h"
 #include "platform/core/Input.h"
+#include "platform/core/Log.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Services.h"
