@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Configures and builds one build directory: scripts/build.sh DIR [cmake options...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=$1
+shift
+gen=()
+command -v ninja >/dev/null && gen=(-G Ninja)
+if [ ! -f "$dir/CMakeCache.txt" ]; then
+  cmake -S . -B "$dir" "${gen[@]}" "$@" >/dev/null
+fi
+cmake --build "$dir" -j "$(nproc)"
