@@ -12,6 +12,7 @@ namespace {
 Engine* gCurrent = nullptr;
 constexpr int kListCount = 5;  // Update, LateUpdate, PhysicsStep, Gui, DrawDebug (TypeInfo bits)
 constexpr int kAsyncStages = 4;
+constexpr const char* kListNames[] = {"update", "late update", "physics step", "GUI", "debug drawing"};
 }  // namespace
 
 Engine* Engine::current() { return gCurrent; }
@@ -62,10 +63,22 @@ void Engine::callSafely(ScriptComponent& c, void (ScriptComponent::*hook)(), con
 
 template <class Fn>
 void Engine::dispatch(int list, Fn&& fn) {
+    // One try block around the whole walk (free while nothing throws); a throwing component
+    // is reported and the walk goes on with the next one.
     DispatchList& l = lists_[list];
-    for (std::size_t i = 0, n = l.items.size(); i < n; ++i) {
-        ScriptComponent* c = l.items[i];
-        if (c) fn(*c);
+    const std::size_t n = l.items.size();
+    std::size_t i = 0;
+    while (i < n) {
+        try {
+            for (; i < n; ++i)
+                if (ScriptComponent* c = l.items[i]) fn(*c);
+        } catch (const std::exception& e) {
+            ScriptComponent* c = l.items[i];
+            if (c) Log::exception(std::string(kListNames[list]) + " of " + c->type().name + " on " + c->object().path() + ": " + e.what());
+            ++i;
+        } catch (...) {
+            ++i;
+        }
     }
     if (l.holes) compact(l, list);
 }
@@ -92,23 +105,23 @@ void Engine::step(double realDelta) {
     physicsAccumulator_ += time_.delta;
     int steps = 0;
     while (physicsAccumulator_ + 1e-7 >= Time::fixedStep && steps < maxPhysicsSteps) {
-        dispatch(2, [this](ScriptComponent& c) { callSafely(c, &ScriptComponent::onPhysicsStep, "physics step"); });
+        dispatch(2, [](ScriptComponent& c) { c.onPhysicsStep(); });
         for (auto* s : serviceOrder_) s->physicsStep(Time::fixedStep);
         physicsAccumulator_ -= Time::fixedStep;
         ++steps;
     }
     if (steps == maxPhysicsSteps && physicsAccumulator_ > Time::fixedStep) physicsAccumulator_ = 0;
 
-    dispatch(0, [this](ScriptComponent& c) { callSafely(c, &ScriptComponent::onUpdate, "update"); });
+    dispatch(0, [](ScriptComponent& c) { c.onUpdate(); });
     routines_->resume(time_.gameTime, time_.realTime, time_.timeScale == 0.f, time_.frame);
-    dispatch(1, [this](ScriptComponent& c) { callSafely(c, &ScriptComponent::onLateUpdate, "late update"); });
+    dispatch(1, [](ScriptComponent& c) { c.onLateUpdate(); });
     for (auto* s : serviceOrder_) s->endUpdate();
 
     for (auto* s : serviceOrder_) s->render();
     for (auto* s : serviceOrder_) s->beforeGui();
-    dispatch(3, [this](ScriptComponent& c) { callSafely(c, &ScriptComponent::onGui, "GUI"); });
+    dispatch(3, [](ScriptComponent& c) { c.onGui(); });
     if (debugView)
-        dispatch(4, [this](ScriptComponent& c) { callSafely(c, &ScriptComponent::onDrawDebug, "debug drawing"); });
+        dispatch(4, [](ScriptComponent& c) { c.onDrawDebug(); });
     for (auto* s : serviceOrder_) s->afterGui();
 
     endOfFrame();
