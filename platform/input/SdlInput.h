@@ -1,0 +1,82 @@
+#pragma once
+// SdlInput: turns SDL keyboard, mouse and game-controller events into the engine's named axes,
+// named buttons and pointer, through an InputMap.
+//
+// Feed every SDL event to handleEvent, then call apply once per frame before the engine steps:
+// buttons are held while any bound control is held; key axes read -1, 0 or 1, a gamepad axis
+// wins when it is pushed further; mouse axes add the frame's movement x sensitivity.
+#include <SDL.h>
+
+#include <array>
+#include <map>
+#include <vector>
+
+#include "platform/core/Input.h"
+#include "platform/input/InputMap.h"
+
+namespace heist {
+
+class SdlInput {
+public:
+    explicit SdlInput(InputMap map = InputMap::defaults());
+    ~SdlInput();
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
+
+    void setMap(InputMap map);
+    const InputMap& map() const { return map_; }
+
+    /// Window-to-screen pixel factors (drawable size / window size) and the screen height, so
+    /// the pointer lands in screen pixels with the origin at the bottom-left.
+    void setWindowScale(float sx, float sy, int screenHeight);
+
+    /// Takes one SDL event. Returns true when the event was input (consumed).
+    bool handleEvent(const SDL_Event& e);
+    /// Writes this frame's axes, buttons and pointer into `input` and starts a new frame of
+    /// mouse movement.
+    void apply(Input& input);
+    /// Lets go of everything held (the window lost focus: keys released elsewhere never arrive).
+    void releaseAll();
+
+    int controllerCount() const { return static_cast<int>(pads_.size()); }
+
+private:
+    struct Pad {
+        SDL_GameController* handle = nullptr;  // owned; null for a pad known only by its events
+        std::array<float, SDL_CONTROLLER_AXIS_MAX> axes{};      // -1..1
+        std::array<bool, SDL_CONTROLLER_BUTTON_MAX> buttons{};
+    };
+    struct CompiledAxis {
+        std::string name;
+        std::vector<SDL_Scancode> neg, pos;
+        SDL_GameControllerAxis pad = SDL_CONTROLLER_AXIS_INVALID;
+        float padScale = 1, deadZone = 0.2f, sensitivity = 1;
+        int mouse = -1;  // 0 x, 1 y, 2 wheel
+        bool invert = false;
+    };
+    struct CompiledButton {
+        std::string name;
+        std::vector<SDL_Scancode> keys;
+        std::vector<int> mouse;  // SDL_BUTTON_* numbers
+        std::vector<SDL_GameControllerButton> padButtons;
+        std::vector<SDL_GameControllerAxis> padTriggers;
+    };
+    Pad& pad(SDL_JoystickID id);
+    float padAxis(SDL_GameControllerAxis a) const;
+    bool padButton(SDL_GameControllerButton b) const;
+
+    InputMap map_;
+    std::vector<CompiledAxis> axes_;
+    std::vector<CompiledButton> buttons_;
+    std::array<bool, SDL_NUM_SCANCODES> keys_{};
+    std::array<bool, 8> mouseButtons_{};
+    float mouseDX_ = 0, mouseDY_ = 0, wheel_ = 0;
+    std::map<SDL_JoystickID, Pad> pads_;
+    float sx_ = 1, sy_ = 1;
+    int screenHeight_ = 720;
+    Vec2 pointer_{0, 0};
+    bool pointerDown_ = false;
+    bool pointerChanged_ = false;
+};
+
+}  // namespace heist
