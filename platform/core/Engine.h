@@ -215,8 +215,9 @@ private:
 
 template <class T>
 T* Engine::findComponent() const {
+    // Depth first, scene before persistent objects: the first component of T that runs.
     for (const auto* root : {&sceneRoot_, &persistentRoot_})
-        if (T* t = (*root)->template getComponentInChildren<T>(false))
+        for (T* t : (*root)->template getComponentsInChildren<T>(false))
             if (t->running()) return t;
     return nullptr;
 }
