@@ -1,0 +1,39 @@
+#include "platform/physics/CapsuleCollider.h"
+
+#include "platform/core/Codecs.h"
+
+namespace heist {
+
+void CapsuleCollider::reflect(TypeBuilder<CapsuleCollider>& t) {
+    t.base<Collider>()
+        .field("radius", &CapsuleCollider::radius_)
+        .field("height", &CapsuleCollider::height_)
+        .field("direction", &CapsuleCollider::direction_);
+}
+
+void CapsuleCollider::setRadius(float r) {
+    radius_ = r;
+    shapeChanged();
+}
+
+void CapsuleCollider::setHeight(float h) {
+    height_ = h;
+    shapeChanged();
+}
+
+void CapsuleCollider::setDirection(int axis) {
+    direction_ = axis;
+    shapeChanged();
+}
+
+ShapeSpec CapsuleCollider::shapeSpec() const {
+    ShapeSpec s;
+    s.type = ShapeType::Capsule;
+    s.radius = radius_;
+    s.height = height_;
+    s.direction = direction_;
+    s.center = center_;
+    return s;
+}
+
+}  // namespace heist

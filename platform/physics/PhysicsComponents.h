@@ -1,0 +1,8 @@
+#pragma once
+// Registers the physics component types for scene files: BoxCollider, SphereCollider,
+// CapsuleCollider, MeshCollider, RigidBody. Call once at start-up (repeat calls are harmless).
+namespace heist {
+
+void registerPhysicsComponents();
+
+}  // namespace heist

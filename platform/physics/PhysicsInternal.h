@@ -1,0 +1,167 @@
+#pragma once
+// The Bullet side of PhysicsWorld; private to platform/physics (only its .cpp files include it).
+#include <btBulletDynamicsCommon.h>
+
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/physics/PhysicsWorld.h"
+
+namespace heist {
+
+class SceneObject;
+
+/// What a btCollisionObject's user pointer points at: a collider record or a body record.
+struct PhysOwner {
+    bool isBody = false;
+    bool trigger = false;
+    bool dynamic = false;
+    const void* group = nullptr;  ///< same non-null group: never collide
+};
+
+struct BodyRec;
+
+struct ColliderRec : PhysOwner {
+    ColliderId id = 0;
+    ColliderSpec spec;
+    BodyId wantBody = 0;      ///< body asked for at add time (a trigger only follows it)
+    BodyRec* body = nullptr;  ///< compound parent, or null
+    // Shape: `primary` is the built shape; `wrapper` (scaled mesh) is used instead when set.
+    std::unique_ptr<btTriangleIndexVertexArray> meshIface;
+    std::unique_ptr<btCollisionShape> primary;
+    std::unique_ptr<btCollisionShape> wrapper;
+    /// Own collision object (a btRigidBody when kinematic); null inside a compound.
+    std::unique_ptr<btCollisionObject> co;
+    Vec3 worldScale{1, 1, 1};
+    int track = -1;  ///< index in the tracking list, -1 when the pose is set by hand
+    bool moving = false;
+    std::uint64_t lastMoveFrame = 0;
+
+    btCollisionShape* shape() const { return wrapper ? wrapper.get() : primary.get(); }
+};
+
+struct BodyRec : PhysOwner {
+    BodyId id = 0;
+    BodySpec spec;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> rb;
+    std::vector<ColliderRec*> children;  ///< in compound child order
+    Vec3 worldScale{1, 1, 1};
+    bool inWorld = false;
+    int track = -1;
+};
+
+/// An object whose transform a record follows, with what was last seen of it.
+struct Tracker {
+    SceneObject* object = nullptr;
+    std::uint64_t key = 0;  ///< chain key of the transform versions
+    int layer = 0;
+    ColliderRec* rec = nullptr;
+    BodyRec* body = nullptr;
+};
+
+struct PendingExit {
+    PhysicsEventType type;
+    ColliderId a, b;
+    std::shared_ptr<SceneObject> oa, ob;
+};
+
+struct PhysicsWorld::Impl {
+    explicit Impl(PhysicsWorld& owner);
+    ~Impl();
+
+    PhysicsWorld& owner;
+    // Bullet objects, in construction order.
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+
+    std::unordered_map<ColliderId, std::unique_ptr<ColliderRec>> colliders;
+    std::unordered_map<BodyId, std::unique_ptr<BodyRec>> bodies;
+    ColliderId nextCollider = 1;
+    BodyId nextBody = 1;
+
+    std::uint32_t layerMasks[kLayerCount];
+    std::unordered_set<std::uint64_t> ignored;
+
+    // Transform tracking: `moving` is checked before every query and step, `resting` at frame
+    // starts and steps.
+    std::vector<Tracker> moving, resting;
+    std::uint64_t frame = 0;
+
+    // Touching pairs: key -> last step seen; trigger flag.
+    struct PairState {
+        std::uint64_t lastStep = 0;
+        bool trigger = false;
+    };
+    std::unordered_map<std::uint64_t, PairState> pairs;
+    std::vector<PendingExit> pendingExits;
+    std::uint64_t steps = 0;
+    std::function<void(const PhysicsEvent&)> listener;
+
+    static std::uint64_t pairKey(ColliderId a, ColliderId b) {
+        if (a > b) std::swap(a, b);
+        return (static_cast<std::uint64_t>(a) << 32) | b;
+    }
+
+    ColliderRec* rec(ColliderId id) const;
+    BodyRec* body(BodyId id) const;
+    /// The collider behind a Bullet object and, for a compound, its child index.
+    ColliderRec* recOf(const btCollisionObject* co, int child) const;
+    static bool deadComponent(const ColliderRec& r);
+
+    // Shapes and Bullet objects.
+    /// Puts a record into the world (its body's compound or its own object) and tracks it.
+    void setup(ColliderRec& r);
+    /// Takes a record out of the world and drops its Bullet objects; pairs stay.
+    void teardown(ColliderRec& r);
+    bool buildShape(ColliderRec& r);
+    void createObject(ColliderRec& r);
+    void addToWorld(btCollisionObject* co, int layer);
+    void removeFromWorld(btCollisionObject* co);
+    void reinsert(btCollisionObject* co, int layer);
+    void rebuildBody(BodyRec& b);
+    int layerOf(const ColliderRec& r) const;
+    int layerOfBody(const BodyRec& b) const;
+
+    // Poses.
+    void applyPose(ColliderRec& r, const Vec3& pos, const Quat& rot, const Vec3& scale);
+    void applyBodyPose(BodyRec& b, const Vec3& pos, const Quat& rot, const Vec3& scale);
+    void track(ColliderRec* r, BodyRec* b, SceneObject* o, bool moving);
+    void untrack(std::vector<Tracker>& list, int index);
+    void untrackRec(ColliderRec& r);
+    void untrackBody(BodyRec& b);
+    /// Re-reads the tracker's object when it changed. Returns true when it moved.
+    bool check(Tracker& t);
+    void checkList(std::vector<Tracker>& list, bool promote);
+    void syncMoving() { checkList(moving, false); }
+    void syncAll();
+    void writeBackBodies();
+
+    // Pairs.
+    bool ignoredObjects(const btCollisionObject* a, const btCollisionObject* b) const;
+    void dropPairs(ColliderId id, bool queueExits);
+    void runEvents();
+};
+
+/// Key that changes whenever the object or one of its ancestors changes its transform or
+/// parent.
+std::uint64_t transformChainKey(const SceneObject* o);
+
+/// World position, rotation and scale of an object.
+void worldPose(const SceneObject& o, Vec3& pos, Quat& rot, Vec3& scale);
+
+inline btVector3 toBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 fromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion toBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+}  // namespace heist

@@ -1,0 +1,108 @@
+#pragma once
+// Value types of the physics service: layers and masks, shapes, query results and events.
+// No Bullet type appears here.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace heist {
+
+class Collider;
+class SceneObject;
+
+/// Identifies one collider inside a PhysicsWorld; 0 means none. Ids are never reused.
+using ColliderId = std::uint32_t;
+/// Identifies one simulated (dynamic) rigid body; 0 means none.
+using BodyId = std::uint32_t;
+
+// ---- Layers ----
+// Every collider sits on its object's layer (0 to 31). Queries take a mask of layers; the
+// world's collision matrix says which layer pairs collide and raise callbacks.
+inline constexpr int kLayerCount = 32;
+inline constexpr std::uint32_t kAllLayers = 0xffffffffu;
+/// Layer 2 is skipped by queries that use the default mask.
+inline constexpr int kIgnoreRaycastLayer = 2;
+inline constexpr std::uint32_t kDefaultQueryLayers = ~(1u << kIgnoreRaycastLayer);
+constexpr std::uint32_t layerBit(int layer) { return (layer >= 0 && layer < kLayerCount) ? (1u << layer) : 0u; }
+
+/// Whether a query reports trigger volumes. UseGlobal follows PhysicsWorld::queriesHitTriggers.
+enum class QueryTriggers { UseGlobal, Ignore, Collide };
+
+/// One hit of a ray or sphere cast. The pointers are non-owning and valid for the current
+/// frame (a destroyed object's colliders are never reported).
+struct RaycastHit {
+    SceneObject* object = nullptr;  ///< the hit collider's object (null for colliders added without one)
+    Collider* collider = nullptr;   ///< the hit collider component (null likewise)
+    ColliderId colliderId = 0;
+    Vec3 point{0, 0, 0};   ///< world position of the hit (for a sphere cast: the contact point)
+    Vec3 normal{0, 0, 0};  ///< world surface normal at the hit
+    float distance = 0;    ///< from the query origin along its direction, world units
+};
+
+// ---- Shapes ----
+enum class ShapeType { Box, Sphere, Capsule, Mesh };
+
+/// A triangle mesh in the collider's local space (counter-clockwise or not; both faces hit).
+struct TriangleMesh {
+    std::vector<Vec3> vertices;
+    std::vector<std::uint32_t> indices;  ///< three per triangle
+};
+
+/// A collider's shape in its object's local space, before the object's scale.
+struct ShapeSpec {
+    ShapeType type = ShapeType::Box;
+    Vec3 size{1, 1, 1};       ///< box: full edge lengths
+    float radius = 0.5f;      ///< sphere, capsule
+    float height = 2.f;       ///< capsule: total height including both caps
+    int direction = 1;        ///< capsule axis: 0 x, 1 y, 2 z
+    std::shared_ptr<const TriangleMesh> mesh;  ///< mesh
+    Vec3 center{0, 0, 0};     ///< offset of the shape from the object's origin
+};
+
+/// How a collider moves. Static: no rigid body, not expected to move (moving one still works).
+/// Kinematic: moved by its object's transform, pushes dynamic bodies. Dynamic: simulated.
+enum class BodyKind { Static, Kinematic, Dynamic };
+
+/// Everything needed to add a collider.
+struct ColliderSpec {
+    ShapeSpec shape;
+    bool isTrigger = false;
+    int layer = 0;
+    BodyKind kind = BodyKind::Static;  ///< Static or Kinematic; dynamic colliders join a body
+    /// Pose source: when set, the collider follows this object's world transform (position,
+    /// rotation, scale) and takes its layer from it; otherwise `position`, `rotation`, `scale`
+    /// and `layer` are used and setColliderPose moves it.
+    SceneObject* object = nullptr;
+    Collider* component = nullptr;  ///< reported in hits and used for callbacks
+    /// Colliders with the same non-null group never collide with each other (one body).
+    const void* group = nullptr;
+    Vec3 position{0, 0, 0};
+    Quat rotation = identityQuat();
+    Vec3 scale{1, 1, 1};
+};
+
+/// A simulated rigid body; its dynamic colliders form one compound.
+struct BodySpec {
+    float mass = 1.f;  ///< kg, > 0
+    bool useGravity = true;
+    float drag = 0.f;          ///< linear damping, 0 to 1 per second
+    float angularDrag = 0.05f;
+    /// When set the body starts at this object's pose and writes its simulated pose back to it.
+    SceneObject* object = nullptr;
+    Vec3 position{0, 0, 0};
+    Quat rotation = identityQuat();
+};
+
+// ---- Events ----
+enum class PhysicsEventType { TriggerEnter, TriggerStay, TriggerExit, ContactBegin, ContactEnd };
+
+/// One callback of a physics step between colliders `a` and `b` (a < b).
+struct PhysicsEvent {
+    PhysicsEventType type;
+    ColliderId a = 0;
+    ColliderId b = 0;
+};
+
+}  // namespace heist

@@ -1,0 +1,179 @@
+// Ray casts (nearest and all hits), line casts and sphere casts.
+#include <cmath>
+#include <map>
+
+#include "tests/physics/PhysicsTestSupport.h"
+
+namespace heist::test {
+namespace {
+
+/// Boxes in a row along +x, 1 m deep, their near faces at x = 2, 4, 6, 8, on layers 0, 3, 5,
+/// 0; the last one is a trigger.
+struct Row : PhysicsTest {
+    Row() {
+        const int layers[] = {0, 3, 5, 0};
+        for (int i = 0; i < 4; ++i) {
+            SceneObject* o = make("B" + std::to_string(i), Vec3(2.5f + 2 * i, 0, 0), layers[i]);
+            cols.push_back(box(o, Vec3(1), i == 3));
+            objs.push_back(o);
+        }
+    }
+    std::map<std::string, float> hitsByName(std::uint32_t mask, float dist, QueryTriggers t = QueryTriggers::UseGlobal) {
+        std::map<std::string, float> out;
+        for (const RaycastHit& h : world.raycastAll(Vec3(0), Vec3(1, 0, 0), dist, mask, t)) {
+            EXPECT_EQ(h.collider, h.object->getComponent<Collider>());
+            EXPECT_EQ(h.colliderId, h.collider->id());
+            EXPECT_NEAR(h.point.x, h.distance, 1e-4f);
+            EXPECT_NEAR(h.normal.x, -1.f, 1e-4f);
+            out[h.object->name()] = h.distance;
+        }
+        return out;
+    }
+    std::vector<BoxCollider*> cols;
+    std::vector<SceneObject*> objs;
+};
+
+TEST_F(Row, RaycastAllReturnsEveryColliderAlongTheRayWithinTheMaskAndDistance) {
+    using M = std::map<std::string, float>;
+    EXPECT_EQ(hitsByName(kAllLayers, 20), (M{{"B0", 2}, {"B1", 4}, {"B2", 6}}));
+    EXPECT_EQ(hitsByName(layerBit(0) | layerBit(5), 20), (M{{"B0", 2}, {"B2", 6}}));
+    EXPECT_EQ(hitsByName(layerBit(3), 20), (M{{"B1", 4}}));
+    EXPECT_EQ(hitsByName(kAllLayers, 5), (M{{"B0", 2}, {"B1", 4}}));
+    EXPECT_EQ(hitsByName(kAllLayers, 20, QueryTriggers::Collide), (M{{"B0", 2}, {"B1", 4}, {"B2", 6}, {"B3", 8}}));
+    world.queriesHitTriggers = true;
+    EXPECT_EQ(hitsByName(layerBit(0), 20), (M{{"B0", 2}, {"B3", 8}}));
+}
+
+TEST_F(Row, NearestHitLinecastAndDestroyedObjects) {
+    RaycastHit h;
+    ASSERT_TRUE(world.raycast(Vec3(0), Vec3(3, 0, 0), INFINITY, &h));  // direction need not be unit
+    EXPECT_EQ(h.object, objs[0]);
+    EXPECT_FLOAT_EQ(h.distance, 2);
+    ASSERT_TRUE(world.raycast(Vec3(0), Vec3(1, 0, 0), 20, &h, ~layerBit(0)));
+    EXPECT_EQ(h.object, objs[1]);
+    EXPECT_FALSE(world.raycast(Vec3(0), Vec3(1, 0, 0), 1.9f, &h));
+    EXPECT_FALSE(world.raycast(Vec3(0), Vec3(0), 10, &h));
+    EXPECT_TRUE(world.linecast(Vec3(0), Vec3(2.2f, 0, 0)));
+    EXPECT_FALSE(world.linecast(Vec3(0), Vec3(1.8f, 0, 0)));
+    EXPECT_FALSE(world.linecast(Vec3(0, 2, 0), Vec3(9, 2, 0)));
+    // From the destroy call on, an object is gone for queries (its collider leaves at the end
+    // of the frame).
+    engine.destroy(objs[0]);
+    ASSERT_TRUE(world.raycast(Vec3(0), Vec3(1, 0, 0), 20, &h));
+    EXPECT_EQ(h.object, objs[1]);
+    EXPECT_EQ(world.raycastAll(Vec3(0), Vec3(1, 0, 0), 20).size(), 2u);
+}
+
+TEST_F(PhysicsTest, RaycastAllReportsAMeshColliderOnceAtItsNearestHit) {
+    // A closed cube as a mesh: the ray crosses two of its triangles.
+    auto mesh = std::make_shared<TriangleMesh>();
+    for (int i = 0; i < 8; ++i) mesh->vertices.push_back(Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1));
+    mesh->indices = {0, 1, 5, 0, 5, 4, 2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5, 0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6};
+    SceneObject* o = make("Mesh", Vec3(5, 0, 0));
+    o->addComponent<MeshCollider>(mesh);
+    auto hits = world.raycastAll(Vec3(0, 0.1f, 0.1f), Vec3(1, 0, 0), 20);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_NEAR(hits[0].distance, 4, 1e-4f);
+}
+
+TEST_F(PhysicsTest, QueriesSeeCollidersMovedInTheSameFrame) {
+    SceneObject* mover = make("Mover", Vec3(0, 0, 10));
+    sphere(mover, 0.5f);
+    body(mover, true);
+    SceneObject* parent = make("Parent", Vec3(0, 0, -10));
+    SceneObject* child = engine.createObject("Child", parent);
+    child->setLocalPosition(Vec3(0, 0, 0));
+    box(child, Vec3(1));
+    for (int i = 0; i < 10; ++i) frame();  // everything at rest for a while
+
+    RaycastHit h;
+    mover->setPosition(Vec3(5, 0, 0));
+    ASSERT_TRUE(world.raycast(Vec3(0), Vec3(1, 0, 0), 20, &h));
+    EXPECT_EQ(h.object, mover);
+    EXPECT_NEAR(h.distance, 4.5f, 1e-4f);
+    mover->setPosition(Vec3(7, 0, 0));
+    ASSERT_TRUE(world.raycast(Vec3(0), Vec3(1, 0, 0), 20, &h));
+    EXPECT_NEAR(h.distance, 6.5f, 1e-4f);
+
+    // A collider without a rigid body that has rested: its first move shows from the next
+    // frame start or step, or at once after syncTransforms; later moves show at once.
+    parent->setPosition(Vec3(0, 0, 3));
+    world.syncTransforms();
+    ASSERT_TRUE(world.raycast(Vec3(0), Vec3(0, 0, 1), 20, &h));
+    EXPECT_EQ(h.object, child);
+    EXPECT_NEAR(h.distance, 2.5f, 1e-4f);
+    parent->setPosition(Vec3(0, 0, 4));
+    ASSERT_TRUE(world.raycast(Vec3(0), Vec3(0, 0, 1), 20, &h));
+    EXPECT_NEAR(h.distance, 3.5f, 1e-4f);
+
+    // Created and placed in the same frame.
+    SceneObject* late = make("Late", Vec3(0));
+    box(late, Vec3(1));
+    late->setPosition(Vec3(0, 0, -3));
+    ASSERT_TRUE(world.raycast(Vec3(0), Vec3(0, 0, -1), 20, &h));
+    EXPECT_EQ(h.object, late);
+    EXPECT_NEAR(h.distance, 2.5f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, ScaleAndCentreShapeTheCollider) {
+    SceneObject* o = make("Scaled", Vec3(10, 0, 0));
+    auto* b = box(o, Vec3(1));
+    b->setCenter(Vec3(0, 0, 1));
+    o->setLocalScale(Vec3(2, 2, 2));  // box now 2 m wide, centred at z = 2
+    frame();
+    RaycastHit h;
+    ASSERT_TRUE(world.raycast(Vec3(10, 0, -5), Vec3(0, 0, 1), 20, &h));
+    EXPECT_NEAR(h.point.z, 1, 1e-4f);
+    ASSERT_TRUE(world.raycast(Vec3(0, 0, 2), Vec3(1, 0, 0), 20, &h));
+    EXPECT_NEAR(h.distance, 9, 1e-4f);
+}
+
+/// Sphere casts against walls whose distance is known from the geometry.
+TEST_F(PhysicsTest, SphereCastDistanceMatchesTheGeometryWithinAMillimetre) {
+    struct Wall {
+        const char* name;
+        float yawDegrees;  // wall turned about y; the cast goes along +z
+        float radius;
+    };
+    const Wall walls[] = {{"square", 0, 0.3f}, {"thin radius", 0, 0.05f}, {"big radius", 0, 1.2f},
+                          {"turned 30", 30, 0.3f}, {"turned 60", 60, 0.5f}};
+    for (const Wall& w : walls) {
+        SCOPED_TRACE(w.name);
+        Engine e;
+        auto& pw = e.addService<PhysicsWorld>(std::make_unique<PhysicsWorld>(&e));
+        SceneObject* o = e.createObject("Wall");
+        o->setTag("Wall");
+        o->setPosition(Vec3(0, 0, 6));
+        o->setRotation(quatFromEulerDegrees(Vec3(0, w.yawDegrees, 0)));
+        o->addComponent<BoxCollider>()->setSize(Vec3(40, 4, 0.2f));
+        // The wall's near face is a plane through (0, 0, 5.9) with normal n; the sphere centre
+        // stops where its distance to that plane equals the radius.
+        Vec3 n = o->rotation() * Vec3(0, 0, -1);
+        Vec3 onFace = Vec3(0, 0, 6) + n * 0.1f;
+        float expected = (glm::dot(onFace, n) + w.radius) / glm::dot(Vec3(0, 0, 1), n);
+        RaycastHit h;
+        ASSERT_TRUE(pw.sphereCast(Vec3(0, 0, 0), w.radius, Vec3(0, 0, 1), 20, &h));
+        EXPECT_NEAR(h.distance, expected, 0.001f);
+        EXPECT_EQ(h.object->tag(), "Wall");
+        EXPECT_NEAR(glm::dot(h.normal, n), 1.f, 1e-3f);
+        EXPECT_FALSE(pw.sphereCast(Vec3(0, 0, 0), w.radius, Vec3(0, 0, 1), expected - 0.01f, &h));
+    }
+}
+
+TEST_F(PhysicsTest, SphereCastReportsTheFirstColliderAndRespectsTheMask) {
+    SceneObject* near = make("Near", Vec3(0, 0, 3), 4);
+    box(near, Vec3(1));
+    SceneObject* far = make("Far", Vec3(0, 0, 8));
+    box(far, Vec3(1));
+    RaycastHit h;
+    ASSERT_TRUE(world.sphereCast(Vec3(0), 0.25f, Vec3(0, 0, 1), 20, &h));
+    EXPECT_EQ(h.object, near);
+    EXPECT_NEAR(h.distance, 2.25f, 0.001f);
+    ASSERT_TRUE(world.sphereCast(Vec3(0), 0.25f, Vec3(0, 0, 1), 20, &h, ~layerBit(4)));
+    EXPECT_EQ(h.object, far);
+    EXPECT_NEAR(h.distance, 7.25f, 0.001f);
+    EXPECT_FALSE(world.sphereCast(Vec3(0), 0.25f, Vec3(0, 0, 1), 20, &h, layerBit(7)));
+}
+
+}  // namespace
+}  // namespace heist::test
