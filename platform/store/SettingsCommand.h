@@ -1,0 +1,23 @@
+#pragma once
+// The `heist settings` command: inspect and edit the durable settings of an installation.
+//
+//   heist settings list                      one "key<TAB>type<TAB>value" line per key, by key
+//   heist settings get KEY                   the value alone
+//   heist settings set KEY int|float|string VALUE
+//
+// In `list`, a backslash, tab, newline or carriage return inside a key or value is written as
+// \\, \t, \n or \r so that every entry stays on one line; `get` prints the value unchanged.
+// Exit codes: 0 done; 1 `get` of a missing key or a value that could not be saved; 2 usage
+// error (unknown subcommand, wrong arguments, bad type or value).
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace heist {
+
+/// Runs the command on `<dataDir>/settings.db`. `args` are the words after `settings`
+/// (a leading "settings" word is skipped, so argv from the subcommand on can be passed).
+int runSettingsCommand(const std::vector<std::string>& args, const std::string& dataDir,
+                       std::ostream& out, std::ostream& err);
+
+}  // namespace heist

@@ -1,0 +1,22 @@
+#pragma once
+// A pass-through SQLite VFS that counts syncs of write-ahead logs, installed as the default
+// for its lifetime: lets a test see whether a write reached stable storage before returning.
+#include <sqlite3.h>
+
+namespace heist::test {
+
+class SyncCountingVfs {
+public:
+    SyncCountingVfs();
+    ~SyncCountingVfs();
+    SyncCountingVfs(const SyncCountingVfs&) = delete;
+    SyncCountingVfs& operator=(const SyncCountingVfs&) = delete;
+
+    /// Syncs of any "-wal" file since this VFS was installed.
+    static int walSyncs();
+
+private:
+    sqlite3_vfs vfs_{};
+};
+
+}  // namespace heist::test
