@@ -1,0 +1,33 @@
+#pragma once
+// ShowFps: a frame-rate read-out in a UI label, refreshed every 0.6 s of running game time.
+//
+// While the time scale is not exactly 1 the label reads "Pause" (and, as the waits run in
+// game time, stays so while the game is frozen). Otherwise it reads "FPS :" followed by the
+// frame rate rounded to the nearest whole number (halves to even), green above 30 frames per
+// second and red at 30 or below.
+#include "platform/core/Ref.h"
+#include "platform/core/Registry.h"
+#include "platform/core/ScriptComponent.h"
+#include "platform/ui/TextLabel.h"
+
+namespace heist {
+
+class ShowFps : public ScriptComponent {
+public:
+    Ref<TextLabel> label;
+
+    void onFirstFrame() override;
+
+    /// Last frame rate measured (frames per second; 0 before the first measurement).
+    float lastCount() const { return count_; }
+    /// The read-out for a frame rate: "FPS :" and the rate rounded half to even.
+    static std::string readout(float fps);
+
+    static void reflect(TypeBuilder<ShowFps>& t);
+
+private:
+    Routine run();
+    float count_ = 0;
+};
+
+}  // namespace heist
