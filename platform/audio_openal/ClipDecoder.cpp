@@ -1,5 +1,7 @@
 #include "platform/audio_openal/ClipDecoder.h"
 
+// stb_vorbis.h carries its implementation unless told otherwise; libstb already holds it.
+#define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
 #include <algorithm>

@@ -1,0 +1,66 @@
+#include "platform/window/GlRenderer.h"
+
+#include <chrono>
+
+#include "platform/core/Engine.h"
+#include "platform/input/UiPointer.h"
+#include "platform/ui/Gui.h"
+#include "platform/window/GlTextures.h"
+#include "platform/window/SceneRenderer.h"
+#include "platform/window/UiRenderer.h"
+
+namespace heist {
+
+namespace {
+double msSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+}  // namespace
+
+GlRenderer::GlRenderer(Engine& engine, std::string contentDir)
+    : engine_(engine),
+      models_(contentDir),
+      textures_(std::make_unique<GlTextures>(contentDir)),
+      scene_(std::make_unique<SceneRenderer>(*textures_, models_)),
+      ui_(std::make_unique<UiRenderer>(*textures_)) {}
+
+GlRenderer::~GlRenderer() = default;
+
+bool GlRenderer::ready() const { return scene_->ready(); }
+
+void GlRenderer::renderScene() {
+    if (!drawing) return;
+    auto t0 = std::chrono::steady_clock::now();
+    const Screen& s = engine_.screen();
+    stats_ = {};
+    stats_.sceneDrawCalls = scene_->draw(engine_, s.width, s.height);
+    stats_.instances = scene_->queue().instanceCount();
+    sceneMs_ = msSince(t0);
+}
+
+void GlRenderer::renderOverlay() {
+    if (!drawing) return;
+    auto t0 = std::chrono::steady_clock::now();
+    const Screen& s = engine_.screen();
+    if (engine_.debugView) stats_.debugDrawCalls = scene_->drawDebug(engine_, s.width, s.height);
+    UiPointer* pointer = engine_.service<UiPointer>();
+    uiList_.build(engine_, pointer ? pointer->hovered() : nullptr, pointer ? pointer->pressed() : nullptr);
+    stats_.uiDrawCalls = ui_->draw(uiList_, Gui::labels(), s.width, s.height);
+    stats_.drawCalls = stats_.sceneDrawCalls + stats_.debugDrawCalls + stats_.uiDrawCalls;
+    stats_.cpuMs = sceneMs_ + msSince(t0);
+}
+
+void GlRenderService::render() {
+    if (renderer) renderer->renderScene();
+}
+
+void GlRenderService::afterGui() {
+    if (renderer) renderer->renderOverlay();
+}
+
+GlRenderService& GlRenderService::install(Engine& engine) {
+    if (auto* s = engine.service<GlRenderService>()) return *s;
+    return engine.addService<GlRenderService>(std::make_unique<GlRenderService>());
+}
+
+}  // namespace heist

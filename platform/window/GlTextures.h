@@ -1,0 +1,43 @@
+#pragma once
+// Textures on the GPU: pictures from content/ (PNG, JPEG, ... through stb_image), decoded model
+// pictures, font atlases and a plain white texel for untextured drawing. Needs a current GL
+// context for every call.
+#include <map>
+#include <string>
+
+#include "platform/render/Font.h"
+#include "platform/render/ModelData.h"
+
+namespace heist {
+
+struct GlTexture {
+    unsigned id = 0;
+    int width = 0, height = 0;
+};
+
+class GlTextures {
+public:
+    explicit GlTextures(std::string contentDir) : contentDir_(std::move(contentDir)) {}
+    ~GlTextures();
+    GlTextures(const GlTextures&) = delete;
+    GlTextures& operator=(const GlTextures&) = delete;
+
+    /// A picture by path under the content directory; null when it cannot be read (logged
+    /// once per path).
+    const GlTexture* picture(const std::string& relativePath);
+    /// Picture `index` of a loaded model; null when the model has none there.
+    const GlTexture* modelImage(const ModelData& model, int index);
+    /// The atlas of a font size, uploaded on first use.
+    const GlTexture* fontAtlas(const FontSize& fs);
+    const GlTexture& white();
+
+private:
+    GlTexture upload(const unsigned char* rgba, int w, int h, bool repeat);
+    std::string contentDir_;
+    std::map<std::string, GlTexture> pictures_;
+    std::map<std::pair<const ModelData*, int>, GlTexture> modelImages_;
+    std::map<const FontSize*, GlTexture> atlases_;
+    GlTexture white_;
+};
+
+}  // namespace heist

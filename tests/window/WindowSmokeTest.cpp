@@ -1,0 +1,170 @@
+// Drawing through a real (software) OpenGL context. Skipped when no context can be made.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <filesystem>
+
+#include "WindowTestScene.h"
+#include "platform/core/Log.h"
+#include "platform/window/GlOffscreenTarget.h"
+#include "platform/window/GlRenderer.h"
+#include "platform/window/GlWindow.h"
+#include "platform/window/WindowApp.h"
+
+namespace heist::test {
+namespace {
+
+bool glAvailable() {
+    static int state = -1;
+    if (state < 0) {
+        preferOffscreenVideo();
+        GlWindow w;
+        GlWindow::Options o;
+        o.hidden = true;
+        o.width = o.height = 32;
+        std::string error;
+        state = w.open(o, error) ? 1 : 0;
+    }
+    return state == 1;
+}
+
+struct Pixels {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+    /// Pixel at screen coordinates (origin bottom-left, as the UI measures).
+    const unsigned char* at(float x, float y) const {
+        int px = std::clamp(static_cast<int>(x), 0, w - 1), py = std::clamp(h - 1 - static_cast<int>(y), 0, h - 1);
+        return &rgba[(static_cast<std::size_t>(py) * static_cast<std::size_t>(w) + static_cast<std::size_t>(px)) * 4];
+    }
+};
+
+Pixels readPng(const std::string& path) {
+    Pixels p;
+    int n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &p.w, &p.h, &n, 4);
+    if (data) {
+        p.rgba.assign(data, data + static_cast<std::size_t>(p.w) * static_cast<std::size_t>(p.h) * 4);
+        stbi_image_free(data);
+    }
+    return p;
+}
+
+struct Window : ::testing::Test {
+    static void SetUpTestSuite() { registerAll(); }
+    void SetUp() override {
+        if (!glAvailable()) GTEST_SKIP() << "no OpenGL context on this machine";
+        installUi(engine);
+    }
+    std::string tempPng(const char* name) {
+        auto dir = std::filesystem::temp_directory_path() / ("heist-window-test-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        return (dir / name).string();
+    }
+    Engine engine;
+    TestUi ui;
+};
+
+TEST_F(Window, ScreenshotShowsPanelTextButtonAndScene) {
+    addWorld(engine, 200);
+    addUi(engine, ui);
+    ScreenshotOptions so;
+    so.path = tempPng("menu.png");
+    so.width = 640;
+    so.height = 360;
+    so.seconds = 0.1;
+    ASSERT_EQ(renderScreenshot(engine, so, nullptr), 0);
+    Pixels p = readPng(so.path);
+    ASSERT_EQ(p.w, 640);
+    ASSERT_EQ(p.h, 360);
+
+    UiRect panel = ui.panel->screenRect();
+    const unsigned char* c = p.at(panel.x + 10, panel.y + 10);
+    EXPECT_NEAR(c[0], 0.1 * 255, 3);
+    EXPECT_NEAR(c[1], 0.2 * 255, 3);
+    EXPECT_NEAR(c[2], 0.6 * 255, 3);
+
+    // The title is white text over the blue panel: some pixels of its rectangle turn light,
+    // and not all of them (glyphs, not a filled box).
+    UiRect t = ui.title->screenRect();
+    int light = 0, total = 0;
+    for (float y = t.y; y < t.y + t.h; y += 1)
+        for (float x = t.x; x < t.x + t.w; x += 1, ++total)
+            if (p.at(x, y)[0] > 200 && p.at(x, y)[1] > 200) ++light;
+    EXPECT_GT(light, 100);
+    EXPECT_LT(light, total / 2);
+
+    UiRect b = ui.button->screenRect();
+    const unsigned char* bc = p.at(b.x + 3, b.y + 3);
+    EXPECT_NEAR(bc[0], 0.8 * 255, 3);
+
+    // Outside the panel the scene shows: boxes and ground give more than a couple of colours.
+    std::set<int> colours;
+    for (int y = 0; y < p.h; y += 4)
+        for (int x = 0; x < 100; x += 2) {
+            const unsigned char* q = p.at(static_cast<float>(x), static_cast<float>(y));
+            colours.insert(q[0] << 16 | q[1] << 8 | q[2]);
+        }
+    EXPECT_GT(colours.size(), 10u);
+}
+
+TEST_F(Window, ThousandsOfBoxesOfOneMaterialTakeOneDrawCall) {
+    addWorld(engine, 2000);
+    preferOffscreenVideo();
+    GlWindow w;
+    GlWindow::Options o;
+    o.hidden = true;
+    std::string error;
+    ASSERT_TRUE(w.open(o, error)) << error;
+    GlOffscreenTarget target;
+    ASSERT_TRUE(target.create(1280, 720, error)) << error;
+    engine.screen().resize(1280, 720);
+    GlRenderer r(engine, ".");
+    GlRenderService::install(engine).renderer = &r;
+    engine.step(1.0 / 60);
+    GlRenderService::install(engine).renderer = nullptr;
+    EXPECT_EQ(r.stats().sceneDrawCalls, 2) << "one batch for the boxes, one for the ground plane";
+    EXPECT_EQ(r.stats().instances, 2001);
+}
+
+TEST_F(Window, PointerPressAndReleaseOnAButtonClicksIt) {
+    addUi(engine, ui);
+    ScreenshotOptions so;
+    so.path = tempPng("click.png");
+    so.width = 1280;
+    so.height = 720;
+    so.seconds = 0.1;  // six frames
+    Vec2 centre;
+    auto perFrame = [&](Engine& e, double t) {
+        UiRect b = ui.button->screenRect();
+        centre = {b.x + b.w / 2, b.y + b.h / 2};
+        // Frame 2 presses, frame 3 releases: the click lands on the release, as a player's does.
+        if (t > 1.5 / 60 && t < 2.5 / 60) e.input().setPointer(centre, true);
+        if (t > 2.5 / 60 && t < 3.5 / 60) e.input().setPointer(centre, false);
+    };
+    ASSERT_EQ(renderScreenshot(engine, so, perFrame), 0);
+    EXPECT_EQ(ui.clicks, 1);
+}
+
+TEST(WindowOptionsParsing, SizesAreWidthByHeightWithinLimits) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int w, h;
+    } cases[] = {
+        {"1280x720", true, 1280, 720}, {"16x16", true, 16, 16}, {"8192x8192", true, 8192, 8192},
+        {"1280", false, 0, 0},         {"x720", false, 0, 0},   {"1280x", false, 0, 0},
+        {"12x720", false, 0, 0},       {"1280x720x3", false, 0, 0}, {"-5x20", false, 0, 0},
+        {"9000x100", false, 0, 0},     {"1280 x 720", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        int w = 0, h = 0;
+        EXPECT_EQ(parseSize(c.text, w, h), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(w, c.w) << c.text;
+            EXPECT_EQ(h, c.h) << c.text;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace heist::test
