@@ -14,6 +14,10 @@
 #include "platform/store/SqliteSettingsStore.h"
 #define HEIST_HAS_SQLITE_STORE 1
 #endif
+#if __has_include("platform/analytics_sdk/AnalyticsSdk.h")
+#include "platform/analytics_sdk/AnalyticsSdk.h"
+#define HEIST_HAS_ANALYTICS_SDK 1
+#endif
 
 namespace fs = std::filesystem;
 
@@ -52,6 +56,9 @@ std::unique_ptr<Engine> createGame(const GameOptions& options, std::string& erro
 #ifdef HEIST_HAS_SQLITE_STORE
     if (!options.dataDir.empty())
         engine->setSettings(SqliteSettingsStore::open((fs::path(options.dataDir) / "settings.db").string()));
+#endif
+#ifdef HEIST_HAS_ANALYTICS_SDK
+    AnalyticsSdk::instance().setDirectory(options.dataDir);  // empty: events are not recorded
 #endif
     installServices(*engine);
 

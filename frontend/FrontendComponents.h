@@ -1,0 +1,5 @@
+#pragma once
+namespace heist {
+/// Registers the front-end component types.
+void registerFrontendComponents();
+}  // namespace heist

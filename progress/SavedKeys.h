@@ -1,0 +1,37 @@
+#pragma once
+// The persisted key set of the game. Every value that outlives a run is one of these keys in
+// the engine's SettingsStore, written at the moment it changes. Keys are case-sensitive; an
+// indexed key is the prefix followed directly by the decimal index ("Tool0", "Item9").
+// All values are ints except "Vol" and "SFXVol" (floats, default 1.0). A missing key reads as
+// its default; the game never deletes a key.
+#include <string>
+#include <string_view>
+
+namespace heist::keys {
+
+inline constexpr std::string_view TotalCoinsEarned = "TotalCoinsEarned";    ///< coin balance
+inline constexpr std::string_view FirstTimeComing = "FirstTimeComing_1";    ///< 1 once the first grant is made
+inline constexpr std::string_view SelectedLevel = "SelectedLevel";          ///< 0-based mission to play
+inline constexpr std::string_view TotalLevelsUnlocked = "TotalLevelsUnlocked";  ///< highest playable mission
+inline constexpr std::string_view ComingFromGP = "ComingFromGP";            ///< 1 after a gameplay start
+inline constexpr std::string_view PrivacyPolicy = "PrivacyPolicy";
+inline constexpr std::string_view UnlockedPlayer = "UnlockedPlayer";        ///< prefix, + character index
+inline constexpr std::string_view CurrentSelectedPlayer = "currentSelectedPlayer";
+inline constexpr std::string_view Tool = "Tool";                            ///< prefix, + 0..3
+inline constexpr std::string_view Weapon = "Weapon";                        ///< prefix, + 0..4
+inline constexpr std::string_view Item = "Item";                            ///< prefix, + 0..9
+inline constexpr std::string_view Vol = "Vol";                              ///< float, default 1
+inline constexpr std::string_view SFXVol = "SFXVol";                        ///< float, default 1
+inline constexpr std::string_view RateUs = "RateUs";
+inline constexpr std::string_view Banner = "Banner";
+inline constexpr std::string_view Score = "Score";
+/// Level-number parameter of the analytics level events; note the trailing blank. Nothing
+/// writes it.
+inline constexpr std::string_view LevelNo = "LeveNo ";
+
+/// An indexed key: `prefix` followed by the decimal digits of `index` ("Tool" + 3 = "Tool3").
+inline std::string indexed(std::string_view prefix, int index) {
+    return std::string(prefix) + std::to_string(index);
+}
+
+}  // namespace heist::keys
