@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/TransformKey.h"
 
 namespace heist {
 
@@ -152,9 +153,6 @@ struct PhysicsWorld::Impl {
     void runEvents();
 };
 
-/// Key that changes whenever the object or one of its ancestors changes its transform or
-/// parent.
-std::uint64_t transformChainKey(const SceneObject* o);
 
 /// World position, rotation and scale of an object.
 void worldPose(const SceneObject& o, Vec3& pos, Quat& rot, Vec3& scale);
