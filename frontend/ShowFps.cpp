@@ -27,6 +27,13 @@ void ShowFps::onFirstFrame() {
     startRoutine(run(), "ShowFps");
 }
 
+WaitUntil<std::function<bool()>> ShowFps::waitRunning(double seconds) {
+    const double due = engine().time().gameTime + seconds;
+    Engine* e = &engine();
+    // Same tolerance as the engine's own game-time waits (3 x 1/60 reaches 0.05).
+    return waitUntil(std::function<bool()>([e, due] { return e->time().gameTime >= due - 1e-9 || e->timeScale() != 1.f; }));
+}
+
 Routine ShowFps::run() {
     for (;;) {
         // The label can go away with its object; the read-out ends with it.
@@ -37,16 +44,19 @@ Routine ShowFps::run() {
             co_await waitGame(0.5);
             continue;
         }
-        co_await waitGame(0.1);
+        // The waits of a running game end early when the game is paused, so that a pause
+        // shows "Pause" at once rather than leaving the last rate frozen on screen.
+        co_await waitRunning(0.1);
         text = label.get();
         if (!text) co_return;
+        if (engine().timeScale() != 1.f) continue;
         // The real length of the frame: at time scale 1 it equals the game delta, and it
         // never reads 0 when the scale changed during the wait.
         float frame = engine().time().realDelta;
         count_ = frame > 0 ? 1.f / frame : 0.f;
         text->setText(readout(count_));
         text->setColor(count_ > kGoodAbove ? kGood : kPoor);
-        co_await waitGame(0.5);
+        co_await waitRunning(0.5);
     }
 }
 

@@ -2,9 +2,13 @@
 // ShowFps: a frame-rate read-out in a UI label, refreshed every 0.6 s of running game time.
 //
 // While the time scale is not exactly 1 the label reads "Pause" (and, as the waits run in
-// game time, stays so while the game is frozen). Otherwise it reads "FPS :" followed by the
+// game time, stays so while the game is frozen); a pause that begins between two refreshes
+// shows "Pause" on the next frame. Otherwise it reads "FPS :" followed by the
 // frame rate rounded to the nearest whole number (halves to even), green above 30 frames per
 // second and red at 30 or below.
+#include <functional>
+#include <string>
+
 #include "platform/core/Ref.h"
 #include "platform/core/Registry.h"
 #include "platform/core/ScriptComponent.h"
@@ -27,6 +31,8 @@ public:
 
 private:
     Routine run();
+    /// Waits `seconds` of game time, or until the time scale leaves 1.
+    WaitUntil<std::function<bool()>> waitRunning(double seconds);
     float count_ = 0;
 };
 
