@@ -1,0 +1,135 @@
+#include "mission/LevelModel_Handler.h"
+
+#include "mission/GameplayScript_Handler.h"
+#include "mission/TimerScript.h"
+#include "platform/core/Codecs.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "progress/SavedKeys.h"
+
+namespace heist {
+
+namespace {
+// Mission indices with a tool re-check, and the tool each one needs.
+struct ToolRule {
+    int mission;
+    int tool;  // "Tool" + i: 0 hacking tool, 1 lock picker, 3 stethoscope
+};
+constexpr ToolRule kToolRules[] = {{0, 0}, {6, 1}, {9, 3}};
+constexpr int kCarMission = 4;
+constexpr int kCarLootKind = 9;
+
+/// First running component registered as `typeName` on `o` or its active descendants.
+ScriptComponent* findRunning(SceneObject& o, std::string_view typeName) {
+    if (!o.activeInHierarchy()) return nullptr;
+    for (const auto& c : o.components())
+        if (!c->destroyed() && c->type().name == typeName) return c.get();
+    for (const auto& ch : o.children())
+        if (ScriptComponent* c = findRunning(*ch, typeName)) return c;
+    return nullptr;
+}
+}  // namespace
+
+void LevelModel_Handler::onFirstFrame() {
+    GameplayScript_Handler* gsh = GameplayScript_Handler::gsh.get();
+    if (TimerScript* timer = timerScript.get()) {
+        timer->time = timeAloted;
+        if (gsh) timer->timerText = gsh->timerText;
+    } else {
+        Log::error("LevelModel_Handler on " + object().path() + ": no timerScript; the mission has no countdown");
+    }
+    if (gsh && gsh->player && spawnPoint) gsh->player->setPosition(spawnPoint->position());
+    ShowObjective.invoke();
+    toolRecheck();
+    ActiveBlackMarket();
+}
+
+void LevelModel_Handler::toolRecheck() {
+    auto& s = engine().settings();
+    int mission = s.getInt(keys::SelectedLevel, 0);
+    for (const auto& rule : kToolRules)
+        if (mission == rule.mission && s.getInt(keys::indexed(keys::Tool, rule.tool), 0) == 1) {
+            ShowsecondaryObjectives(1);
+            return;
+        }
+}
+
+void LevelModel_Handler::ShowsecondaryObjectives(int temp) {
+    if (temp < 0 || static_cast<std::size_t>(temp) >= secondaryObjectives.size()) {
+        Log::error("LevelModel_Handler on " + object().path() + ": no secondary objective " + std::to_string(temp) +
+                   " (it has " + std::to_string(secondaryObjectives.size()) + ")");
+        return;
+    }
+    GameplayScript_Handler* gsh = GameplayScript_Handler::gsh.get();
+    if (gsh && gsh->secondaryObjText) gsh->secondaryObjText->setText(secondaryObjectives[static_cast<std::size_t>(temp)]);
+}
+
+Routine LevelModel_Handler::cutSceneCalled() {
+    if (cutScene) cutScene->setActive(true);
+    co_await waitGame(cutSceneDuration);
+    endCutScene();
+    if (!skipCutScene)
+        if (GameplayScript_Handler* gsh = GameplayScript_Handler::gsh.get()) gsh->ObjectiveDialoug();
+}
+
+void LevelModel_Handler::endCutScene() {
+    if (cutScene) cutScene->setActive(false);
+    if (GameplayScript_Handler* gsh = GameplayScript_Handler::gsh.get(); gsh && gsh->skipCutScene)
+        gsh->skipCutScene->setActive(false);
+}
+
+void LevelModel_Handler::skipCutSceneHandler() {
+    if (!running()) return;
+    skipCutScene = true;
+    endCutScene();
+    if (GameplayScript_Handler* gsh = GameplayScript_Handler::gsh.get()) gsh->ObjectiveDialoug();
+}
+
+void LevelModel_Handler::AddCar() {
+    if (engine().settings().getInt(keys::SelectedLevel, 0) != kCarMission) return;
+    // The heist inventory is reached by its registered name: it is built on top of the
+    // mission flow and may not be part of every build.
+    ScriptComponent* inventory = engine().findComponent("StoreInventory");
+    const OpInfo* collect = inventory ? inventory->type().op("CollectItems") : nullptr;
+    if (!collect) {
+        Log::error("LevelModel_Handler on " + object().path() + ": AddCar needs a running StoreInventory");
+        return;
+    }
+    collect->call(*inventory, Value(kCarLootKind));
+}
+
+void LevelModel_Handler::ActiveBlackMarket() {
+    if (engine().settings().getInt(keys::SelectedLevel, 0) <= 0) return;
+    SceneObject* market = blackMarket.get();
+    if (!market) {
+        Log::error("LevelModel_Handler on " + object().path() + ": no blackMarket object");
+        return;
+    }
+    market->setActive(true);
+    if (ScriptComponent* marker = findRunning(*market, "HudMarker"))
+        marker->setEnabled(false);
+    else
+        Log::warning("LevelModel_Handler on " + object().path() + ": the black market " + market->path() +
+                     " carries no HudMarker to switch off");
+}
+
+void LevelModel_Handler::reflect(TypeBuilder<LevelModel_Handler>& t) {
+    using L = LevelModel_Handler;
+    t.field("primaryObjective", &L::primaryObjective)
+        .field("secondaryObjectives", &L::secondaryObjectives)
+        .field("containsCutScene", &L::containsCutScene)
+        .field("skipCutScene", &L::skipCutScene)
+        .field("cutSceneDuration", &L::cutSceneDuration)
+        .field("timeAloted", &L::timeAloted)
+        .field("timerScript", &L::timerScript)
+        .field("spawnPoint", &L::spawnPoint)
+        .field("blackMarket", &L::blackMarket)
+        .field("cutScene", &L::cutScene)
+        .field("ShowObjective", &L::ShowObjective)
+        .op("ShowsecondaryObjectives", &L::ShowsecondaryObjectives)
+        .op("skipCutSceneHandler", &L::skipCutSceneHandler)
+        .op("AddCar", &L::AddCar)
+        .op("ActiveBlackMarket", &L::ActiveBlackMarket);
+}
+
+}  // namespace heist

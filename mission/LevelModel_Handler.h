@@ -1,0 +1,66 @@
+#pragma once
+// LevelModel_Handler: one mission's data and the rules that depend on the mission index. It
+// sits on the mission object, which the mission controller activates; on the mission's first
+// frame it arms the countdown, places the player, raises ShowObjective and applies the tool
+// re-check and the black-market rule.
+#include <string>
+#include <vector>
+
+#include "platform/core/EventHook.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Registry.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/ScriptComponent.h"
+
+namespace heist {
+
+class TimerScript;
+
+class LevelModel_Handler : public ScriptComponent {
+public:
+    /// Text of the objective dialog.
+    std::string primaryObjective;
+    /// Lines for the controller's secondary objective label, chosen by index.
+    std::vector<std::string> secondaryObjectives;
+    bool containsCutScene = false;
+    /// Set when the player skips the cut-scene; the cut-scene's end then opens nothing.
+    bool skipCutScene = false;
+    /// Length of the cut-scene, game seconds.
+    float cutSceneDuration = 0;
+    /// Time allowed for the mission, game seconds; the countdown's start value.
+    float timeAloted = 0;
+    Ref<TimerScript> timerScript;
+    /// Where the player starts; only its world position is used.
+    Ref<SceneObject> spawnPoint;
+    /// The mission's black market, inactive in the scene; switched on from mission 1 on.
+    Ref<SceneObject> blackMarket;
+    /// What the cut-scene shows (optional): shown while it plays, hidden at its end or skip.
+    Ref<SceneObject> cutScene;
+    /// Raised once when the mission starts.
+    EventHook ShowObjective;
+
+    /// Mission start, in order: countdown armed, player placed, ShowObjective, tool re-check,
+    /// black-market rule.
+    void onFirstFrame() override;
+
+    /// Writes secondary line `temp` into the controller's secondary label.
+    void ShowsecondaryObjectives(int temp);
+    /// The cut-scene: waits its length in game time, then opens the objective dialog unless
+    /// skipped. The controller starts it on itself.
+    Routine cutSceneCalled();
+    /// The skip button: marks the skip and opens the objective dialog. Only the running
+    /// mission takes it (the one skip button serves every mission).
+    void skipCutSceneHandler();
+    /// In mission 4, adds the stolen car (loot kind 9) to the heist inventory.
+    void AddCar();
+    /// From mission 1 on: activates the black market with its navigation marker off.
+    void ActiveBlackMarket();
+
+    static void reflect(TypeBuilder<LevelModel_Handler>& t);
+
+private:
+    void toolRecheck();
+    void endCutScene();
+};
+
+}  // namespace heist

@@ -1,0 +1,19 @@
+#include "mission/MissionComponents.h"
+
+#include "mission/GameplayScript_Handler.h"
+#include "mission/LevelModel_Handler.h"
+#include "mission/TimerScript.h"
+#include "mission/TypingText.h"
+#include "platform/core/Registry.h"
+
+namespace heist {
+
+void registerMissionComponents() {
+    auto& r = TypeRegistry::global();
+    r.add<GameplayScript_Handler>("GameplayScript_Handler");
+    r.add<LevelModel_Handler>("LevelModel_Handler");
+    r.add<TimerScript>("TimerScript");
+    r.add<TypingText>("TypingText");
+}
+
+}  // namespace heist

@@ -1,0 +1,5 @@
+#pragma once
+namespace heist {
+/// Registers the mission-flow component types.
+void registerMissionComponents();
+}  // namespace heist

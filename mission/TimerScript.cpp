@@ -1,0 +1,55 @@
+#include "mission/TimerScript.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "mission/GameplayScript_Handler.h"
+#include "platform/core/Codecs.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+
+namespace heist {
+
+namespace {
+constexpr float kTimeUp = 0.001f;   // seconds left at which the mission is lost
+constexpr double kStepWait = 0.01;  // game seconds between read-outs
+}  // namespace
+
+std::string TimerScript::readout(float seconds) {
+    int minutes = static_cast<int>(std::floor(seconds / 60));
+    int secs = static_cast<int>(std::floor(std::fmod(seconds, 60.f)));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " %02d : %02d", minutes, secs);
+    return buf;
+}
+
+void TimerScript::onFirstFrame() { startRoutine(StartCoundownTimer(), "countdown"); }
+
+Routine TimerScript::StartCoundownTimer() {
+    // One loop pass is one run of the countdown step; ending the loop ends the countdown.
+    while (!stopTimer) {
+        time -= engine().time().delta;
+        co_await waitGame(kStepWait);
+        if (TextLabel* label = timerText.get()) {
+            label->setText(readout(time));
+            if (time < kWarningSeconds) label->setColor(kWarningColor);
+        }
+    }
+}
+
+void TimerScript::onLateUpdate() {
+    if (time >= kTimeUp) return;
+    if (GameplayScript_Handler* controller = GameplayScript_Handler::gsh.get())
+        controller->levelFail_CompleteStatusEvent(false);
+    else
+        Log::error("TimerScript on " + object().path() + ": time is up but no mission controller is running");
+    object().setActive(false);
+    stopTimer = true;
+    Log::info("hhkahlha");
+}
+
+void TimerScript::reflect(TypeBuilder<TimerScript>& t) {
+    t.field("timerText", &TimerScript::timerText).field("time", &TimerScript::time).field("stopTimer", &TimerScript::stopTimer);
+}
+
+}  // namespace heist
