@@ -87,7 +87,8 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
     }
     Log::info("windowed run: " + window.glDescription());
 
-    SdlInput input(InputMap::loadOrCreate((std::filesystem::path(opts.dataDir) / "input.yaml").string()));
+    SdlInput input(opts.dataDir.empty() ? InputMap::defaults()
+                                        : InputMap::loadOrCreate((std::filesystem::path(opts.dataDir) / "input.yaml").string()));
     UiPointer::install(engine);
     RendererAttachment attach(engine, opts.contentDir);
     if (opts.sound)

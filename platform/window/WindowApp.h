@@ -27,7 +27,8 @@ struct WindowOptions {
     /// Pictures, models and fonts are read from here.
     std::string contentDir = "content";
     /// Player files: input.yaml (the control mapping, written with defaults when missing).
-    std::string dataDir = ".";
+    /// Empty: the default controls, no file.
+    std::string dataDir;
     /// Opens a sound device for the engine's audio service, if it has one.
     bool sound = true;
 };

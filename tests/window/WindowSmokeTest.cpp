@@ -6,6 +6,8 @@
 
 #include "WindowTestScene.h"
 #include "platform/core/Log.h"
+#include "platform/render/DebugDraw.h"
+#include "platform/ui/Gui.h"
 #include "platform/window/GlOffscreenTarget.h"
 #include "platform/window/GlRenderer.h"
 #include "platform/window/GlWindow.h"
@@ -48,6 +50,13 @@ Pixels readPng(const std::string& path) {
     }
     return p;
 }
+
+/// Writes an immediate-mode label and a debug line every frame.
+class Overlay : public ScriptComponent {
+public:
+    void onGui() override { Gui::label({20, 20, 400, 60}, "GUI LABEL", Color::white(), 40); }
+    void onDrawDebug() override { DebugDraw::line({-50, 1, 5}, {50, 1, 5}, Color::red()); }
+};
 
 struct Window : ::testing::Test {
     static void SetUpTestSuite() { registerAll(); }
@@ -107,6 +116,37 @@ TEST_F(Window, ScreenshotShowsPanelTextButtonAndScene) {
     EXPECT_GT(colours.size(), 10u);
 }
 
+TEST_F(Window, GuiLabelsAndDebugShapesDrawOverTheScene) {
+    addWorld(engine, 0);
+    engine.createObject("Overlay")->addComponent<Overlay>();
+    ScreenshotOptions so;
+    so.path = tempPng("overlay.png");
+    so.width = 640;
+    so.height = 360;
+    so.seconds = 0.05;
+    auto countRed = [&] {
+        Pixels p = readPng(so.path);
+        int red = 0;
+        for (std::size_t i = 0; i + 3 < p.rgba.size(); i += 4)
+            if (p.rgba[i] > 200 && p.rgba[i + 1] < 60 && p.rgba[i + 2] < 60) ++red;
+        return red;
+    };
+    ASSERT_EQ(renderScreenshot(engine, so, nullptr), 0);
+    EXPECT_EQ(countRed(), 0) << "debug shapes show only in the debug view";
+    Pixels p = readPng(so.path);
+    int light = 0;
+    for (int y = 20; y < 80; ++y)  // the label's rectangle counts from the top-left
+        for (int x = 20; x < 420; ++x) {
+            const unsigned char* q = &p.rgba[(static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 4];
+            if (q[0] > 220 && q[1] > 220 && q[2] > 220) ++light;
+        }
+    EXPECT_GT(light, 150) << "the GUI label's text";
+
+    engine.debugView = true;
+    ASSERT_EQ(renderScreenshot(engine, so, nullptr), 0);
+    EXPECT_GT(countRed(), 300) << "a red line across the view";
+}
+
 TEST_F(Window, ThousandsOfBoxesOfOneMaterialTakeOneDrawCall) {
     addWorld(engine, 2000);
     preferOffscreenVideo();
@@ -143,6 +183,28 @@ TEST_F(Window, PointerPressAndReleaseOnAButtonClicksIt) {
     };
     ASSERT_EQ(renderScreenshot(engine, so, perFrame), 0);
     EXPECT_EQ(ui.clicks, 1);
+}
+
+TEST_F(Window, AWindowedRunTakesPointerClicksAndEndsOnQuit) {
+    addUi(engine, ui);
+    WindowOptions wo;
+    wo.width = 800;
+    wo.height = 450;
+    wo.vsync = false;
+    wo.sound = false;
+    int frames = 0;
+    auto perFrame = [&](Engine& e, double) {
+        ++frames;
+        UiRect b = ui.button->screenRect();
+        Vec2 centre{b.x + b.w / 2, b.y + b.h / 2};
+        if (frames == 3) e.input().setPointer(centre, true);
+        if (frames == 4) e.input().setPointer(centre, false);
+        if (frames == 6) e.requestQuit(3);
+    };
+    EXPECT_EQ(runWindowed(engine, wo, perFrame), 3) << "the engine's exit code";
+    EXPECT_EQ(ui.clicks, 1);
+    EXPECT_EQ(frames, 6) << "the loop stops at the quit request";
+    EXPECT_EQ(engine.screen().width, 800) << "the screen is the window's drawable";
 }
 
 TEST(WindowOptionsParsing, SizesAreWidthByHeightWithinLimits) {
