@@ -38,7 +38,7 @@ void TypingText::ShowDlgBar(std::string messege) {
         label->setText("");
         label->setEnabled(true);
     }
-    startRoutine(typing(), "typing");
+    typing_ = startRoutine(typing(), "typing");
 }
 
 Routine TypingText::typing() {

@@ -30,11 +30,14 @@ public:
 
     /// The part typed so far.
     const std::string& typedSoFar() const { return Complete_Text; }
+    /// True while the typing of the latest line runs.
+    [[nodiscard]] bool isTyping() const { return typing_ && routineRunning(typing_); }
 
     static void reflect(TypeBuilder<TypingText>& t);
 
 private:
     Routine typing();
+    RoutineHandle typing_;
     std::string Complete_Text;
     /// The line being typed, one UTF-8 character per entry (a character is never split).
     std::vector<std::string> CharText;
