@@ -15,6 +15,7 @@
 #include "platform/audio_openal/OpenAlOutput.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/input/Cursor.h"
 #include "platform/input/InputMap.h"
 #include "platform/input/SdlInput.h"
 #include "platform/input/UiPointer.h"
@@ -101,8 +102,13 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
         if (dw > 0 && dh > 0 && (dw != engine.screen().width || dh != engine.screen().height)) engine.screen().resize(dw, dh);
         input.setWindowScale(ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.f,
                              wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.f, dh);
+        float ddpi = 0;
+        if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window.handle()), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+            engine.screen().dpi = ddpi;
     };
     syncSize();
+    // A lock asked for before the window existed takes effect now.
+    setCursorLocked(cursorLocked());
 
     bool focused = true, minimized = false, closed = false;
     double runSeconds = 0;
@@ -122,7 +128,10 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
                             focused = false;
                             input.releaseAll();
                             break;
-                        case SDL_WINDOWEVENT_FOCUS_GAINED: focused = true; break;
+                        case SDL_WINDOWEVENT_FOCUS_GAINED:
+                            focused = true;
+                            setCursorLocked(cursorLocked());
+                            break;
                         case SDL_WINDOWEVENT_MINIMIZED: minimized = true; break;
                         case SDL_WINDOWEVENT_RESTORED:
                         case SDL_WINDOWEVENT_MAXIMIZED: minimized = false; break;
