@@ -106,6 +106,7 @@ private:
     Routine resultRoutine(bool success);
     Routine coinCountUp();
     Routine reloadRoutine();
+    Routine reloadOnNextFrame();
 
     bool primaryObjectives = false;
     bool resultReported_ = false;

@@ -6,6 +6,7 @@ namespace heist::test {
 namespace {
 
 struct Typing : ::testing::Test {
+    LogCapture quiet;
     Engine engine;
     TextLabel* source = nullptr;
     TextLabel* shown = nullptr;
