@@ -141,6 +141,18 @@ const FontSize& Font::size(float pixels) {
     int at = 0;
     for (const Range& r : kRanges)
         for (int k = 0; k < r.count; ++k) fs.glyphIndex[static_cast<std::uint32_t>(r.first + k)] = at++;
+    // The packer fills from the top-left, so the bottom-right corner is nearly always free: a
+    // 4x4 solid patch there (sampled at its centre, clear of filtering) serves rectangles.
+    const int w = fs.atlasWidth, h = fs.atlasHeight;
+    bool free = true;
+    for (int y = h - 6; y < h && free; ++y)
+        for (int x = w - 6; x < w && free; ++x) free = fs.coverage[static_cast<std::size_t>(y * w + x)] == 0;
+    if (free) {
+        for (int y = h - 4; y < h; ++y)
+            for (int x = w - 4; x < w; ++x) fs.coverage[static_cast<std::size_t>(y * w + x)] = 255;
+        fs.solidS = (static_cast<float>(w) - 2) / static_cast<float>(w);
+        fs.solidT = (static_cast<float>(h) - 2) / static_cast<float>(h);
+    }
     return fs;
 }
 

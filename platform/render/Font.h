@@ -30,6 +30,9 @@ struct FontSize {
     /// Opaque per-glyph packing data (stb_truetype's packed characters).
     std::vector<std::uint8_t> packed;
     std::map<std::uint32_t, int> glyphIndex;  ///< code point -> slot in `packed`
+    /// Atlas coordinates of a small solid patch (full coverage), so plain rectangles can be
+    /// drawn from the atlas without switching textures; negative when the atlas has none.
+    float solidS = -1, solidT = -1;
 };
 
 enum class HAlign { Left, Center, Right };

@@ -1,6 +1,7 @@
 // glTF reading through tinygltf (the library holds the parser; this file only walks the result).
 #include <tiny_gltf.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
@@ -250,6 +251,7 @@ std::shared_ptr<const ModelData> loadModel(const std::string& path, std::string&
         error = path + ": holds no triangle meshes";
         return nullptr;
     }
+    for (const auto& part : out->parts) out->radius = std::max(out->radius, part.mesh.boundingRadius());
     return out;
 }
 

@@ -27,6 +27,7 @@ struct ModelPart {
 struct ModelData {
     std::vector<ModelPart> parts;
     std::vector<ImageData> images;
+    float radius = 0;  ///< bounding sphere around the model's origin, model units
 };
 
 /// Loads a model file. On failure returns null and sets `error` to a message naming the file

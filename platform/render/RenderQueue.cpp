@@ -1,6 +1,7 @@
 #include "platform/render/RenderQueue.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 #include "platform/core/Engine.h"
@@ -10,20 +11,64 @@ namespace heist {
 
 namespace {
 Color tint(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+float primitiveRadius(PrimitiveShape s) {
+    static const float radius[5] = {makePrimitive(PrimitiveShape::Box).boundingRadius(), makePrimitive(PrimitiveShape::Sphere).boundingRadius(),
+                                    makePrimitive(PrimitiveShape::Capsule).boundingRadius(), makePrimitive(PrimitiveShape::Cylinder).boundingRadius(),
+                                    makePrimitive(PrimitiveShape::Plane).boundingRadius()};
+    return radius[static_cast<int>(s)];
+}
+
+/// The six planes of a view (Gribb-Hartmann), each as (normal, distance), inside >= 0.
+struct Frustum {
+    Vec4 planes[6];
+    explicit Frustum(const Mat4& m) {
+        glm::mat4 t = glm::transpose(m);
+        planes[0] = t[3] + t[0];
+        planes[1] = t[3] - t[0];
+        planes[2] = t[3] + t[1];
+        planes[3] = t[3] - t[1];
+        planes[4] = t[3] + t[2];
+        planes[5] = t[3] - t[2];
+        for (auto& p : planes) p /= glm::length(Vec3(p));
+    }
+    bool outside(const Vec3& c, float r) const {
+        for (const auto& p : planes)
+            if (glm::dot(Vec3(p), c) + p.w < -r) return true;
+        return false;
+    }
+};
+
+/// World-space bounding sphere of a mesh of radius `r` (around its origin) under `m`.
+bool culled(const Frustum& f, const Mat4& m, float r) {
+    float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+    return f.outside(Vec3(m[3]), r * scale);
+}
 }  // namespace
 
-void RenderQueue::build(Engine& engine, ModelCache& models) {
+void RenderQueue::build(Engine& engine, ModelCache& models, const Mat4* viewProj) {
     items_.clear();
+    culled_ = 0;
+    std::optional<Frustum> frustum;
+    if (viewProj) frustum.emplace(*viewProj);
     for (const MeshRenderer* r : MeshRenderer::allRunning()) {
         if (&r->engine() != &engine || !r->running()) continue;
         if (!r->model.empty()) {
             const ModelData* m = models.get(r->model);
             if (!m) continue;
+            if (frustum && culled(*frustum, r->object().localToWorld(), m->radius)) {
+                ++culled_;
+                continue;
+            }
             for (int p = 0; p < static_cast<int>(m->parts.size()); ++p) {
                 Color c = tint(m->parts[static_cast<std::size_t>(p)].baseColor, r->color);
                 if (c.a > 0) items_.push_back({r, m, p, c.a < 1});
             }
         } else if (r->color.a > 0) {
+            if (frustum && culled(*frustum, r->object().localToWorld(), primitiveRadius(r->shape))) {
+                ++culled_;
+                continue;
+            }
             items_.push_back({r, nullptr, -1, r->color.a < 1});
         }
     }

@@ -32,12 +32,15 @@ struct DrawBatch {
 class RenderQueue {
 public:
     /// Collects the running MeshRenderers of `engine`; models are looked up in `models`
-    /// (a renderer whose model fails to load draws nothing).
-    void build(Engine& engine, ModelCache& models);
+    /// (a renderer whose model fails to load draws nothing). With `viewProj`, meshes whose
+    /// bounding sphere lies wholly outside that view are left out.
+    void build(Engine& engine, ModelCache& models, const Mat4* viewProj = nullptr);
     const std::vector<DrawBatch>& batches() const { return batches_; }
     /// Draw calls the batches need (one per batch).
     int drawCalls() const { return static_cast<int>(batches_.size()); }
     int instanceCount() const { return instances_; }
+    /// Meshes left out by the view test in the last build.
+    int culledCount() const { return culled_; }
 
 private:
     struct Item {
@@ -49,6 +52,7 @@ private:
     std::vector<Item> items_;
     std::vector<DrawBatch> batches_;
     int instances_ = 0;
+    int culled_ = 0;
 };
 
 }  // namespace heist

@@ -176,7 +176,7 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
 
     float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.f;
     viewProj_ = cam->projectionMatrix(aspect) * cam->viewMatrix();
-    queue_.build(engine, models_);
+    queue_.build(engine, models_, &viewProj_);
 
     DirectionalLight* light = engine.findComponent<DirectionalLight>();
     Vec3 dir = light ? light->direction() : glm::normalize(Vec3(-0.4f, -1.f, 0.3f));

@@ -67,10 +67,23 @@ void UiRenderer::quad(float x0, float y0, float x1, float y1, float s0, float t0
     for (const auto& p : v) verts_.insert(verts_.end(), {p[0], p[1], p[2], p[3], c.r, c.g, c.b, c.a});
 }
 
-void UiRenderer::useTexture(unsigned id) {
+void UiRenderer::useTexture(unsigned id, const FontSize* atlas) {
     if (id == currentTex_) return;
     flush();
     currentTex_ = id;
+    currentAtlas_ = atlas;
+}
+
+void UiRenderer::rect(const UiRect& r, const Color& c) {
+    // Plain rectangles come from the bound font atlas's solid patch when it has one, so text
+    // on panels and buttons does not split the batch.
+    if (currentAtlas_ && currentAtlas_->solidS >= 0) {
+        float s = currentAtlas_->solidS, t = currentAtlas_->solidT;
+        quad(r.x, r.y, r.x + r.w, r.y + r.h, s, t, s, t, c);
+        return;
+    }
+    useTexture(textures_.white().id);
+    quad(r.x, r.y, r.x + r.w, r.y + r.h, 0, 0, 1, 1, c);
 }
 
 void UiRenderer::flush() {
@@ -90,7 +103,7 @@ void UiRenderer::text(const std::string& s, float pixels, const UiRect& r, HAlig
     if (!atlas) return;
     glyphs_.clear();
     font->layout(s, pixels, r.x, r.y, r.w, r.h, align, glyphs_);
-    useTexture(atlas->id);
+    useTexture(atlas->id, &fs);
     for (const GlyphQuad& g : glyphs_) quad(g.x0, g.y0, g.x1, g.y1, g.s0, g.t0, g.s1, g.t1, c);
 }
 
@@ -109,14 +122,12 @@ int UiRenderer::draw(const UiDrawList& list, const std::vector<GuiLabel>& labels
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     currentTex_ = 0;
+    currentAtlas_ = nullptr;
 
     for (const UiItem& it : list.items()) {
         const UiRect& r = it.rect;
         switch (it.kind) {
-            case UiItemKind::Rect:
-                useTexture(textures_.white().id);
-                quad(r.x, r.y, r.x + r.w, r.y + r.h, 0, 0, 1, 1, it.color);
-                break;
+            case UiItemKind::Rect: rect(r, it.color); break;
             case UiItemKind::Picture: {
                 const GlTexture* t = textures_.picture(it.text);
                 if (!t) break;

@@ -26,7 +26,8 @@ public:
 
 private:
     void quad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1, const Color& c);
-    void useTexture(unsigned id);
+    void useTexture(unsigned id, const FontSize* atlas = nullptr);
+    void rect(const UiRect& r, const Color& c);
     void text(const std::string& s, float pixels, const UiRect& r, HAlign align, const Color& c);
     void flush();
 
@@ -36,6 +37,7 @@ private:
     std::vector<float> verts_;
     std::vector<GlyphQuad> glyphs_;
     unsigned currentTex_ = 0;
+    const FontSize* currentAtlas_ = nullptr;  // when the bound texture is a font atlas
     int calls_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -88,6 +89,35 @@ TEST_F(Queue, InstanceMatrixIsTheObjectsWorldTransform) {
     ASSERT_EQ(q.instanceCount(), 1);
     Vec4 corner = q.batches()[0].instances[0].model * Vec4(0.5f, 0, 0, 1);
     EXPECT_NEAR(corner.x, 10 + 2 * 1 + 2 * 0.5f, 1e-4);
+}
+
+TEST_F(Queue, MeshesOutsideTheViewAreLeftOut) {
+    // A camera at the origin looking down +z with a 60 degree view, 0.3 to 100 units.
+    Mat4 view = glm::lookAt(Vec3(0), Vec3(0, 0, 1), Vec3(0, 1, 0));
+    Mat4 viewProj = glm::perspective(glm::radians(60.f), 16.f / 9.f, 0.3f, 100.f) * view;
+    struct Case {
+        Vec3 position;
+        Vec3 scale;
+        bool drawn;
+    } cases[] = {
+        {{0, 0, 10}, {1, 1, 1}, true},     // straight ahead
+        {{0, 0, -10}, {1, 1, 1}, false},   // behind
+        {{40, 0, 10}, {1, 1, 1}, false},   // far off to the side
+        {{40, 0, 10}, {70, 1, 1}, true},   // ... unless it is long enough to reach the view
+        {{0, 0, 150}, {1, 1, 1}, false},   // past the far plane
+        {{0, 0, 0.2f}, {1, 1, 1}, true},   // straddling the near plane
+    };
+    for (const auto& c : cases) {
+        Engine e;
+        SceneObject* o = e.createObject("Box");
+        o->setPosition(c.position);
+        o->setLocalScale(c.scale);
+        o->addComponent<MeshRenderer>();
+        RenderQueue rq;
+        rq.build(e, models, &viewProj);
+        EXPECT_EQ(rq.instanceCount(), c.drawn ? 1 : 0) << c.position.x << "," << c.position.z << " scale " << c.scale.x;
+        EXPECT_EQ(rq.culledCount(), c.drawn ? 0 : 1);
+    }
 }
 
 TEST_F(Queue, AModelThatFailsToLoadDrawsNothingAndIsReportedOnce) {
