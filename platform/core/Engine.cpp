@@ -390,10 +390,8 @@ bool Engine::loadScene(int index) {
         asyncLoad_->done_ = true;
         asyncLoad_.reset();
     }
-    if (!inFrame_) {
-        pendingScene_ = -1;
-        switchScene(index);
-    }
+    // Outside a frame (a script action, a click from the window) the switch waits for the end
+    // of the next frame too: the caller may be a component of the scene being replaced.
     return true;
 }
 

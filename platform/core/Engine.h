@@ -112,8 +112,8 @@ public:
     // ---- Scenes ----
     void setSceneProvider(std::unique_ptr<SceneProvider> provider);
     SceneProvider* sceneProvider() const { return provider_.get(); }
-    /// Synchronous load: takes effect at the end of the current frame. False for an unknown
-    /// scene (logged).
+    /// Synchronous load: takes effect at the end of the current frame (of the next one when
+    /// called between frames). False for an unknown scene (logged).
     bool loadScene(int index);
     bool loadScene(std::string_view name);
     /// Asynchronous load: progress over several frames, then the switch. Null for an unknown

@@ -99,6 +99,16 @@ TEST_F(Scenes, PersistentObjectsSurviveLoadsAndReloadByName) {
     }
 }
 
+TEST_F(Scenes, LoadBetweenFramesWaitsForTheEndOfTheNextFrame) {
+    // A script or window click runs between frames; the clicked object must outlive its call.
+    Ref<SceneObject> old(engine.findByName("Scene0"));
+    engine.loadScene(1);
+    EXPECT_TRUE(old) << "nothing is replaced inside the caller";
+    engine.step(1.0 / 60);
+    EXPECT_FALSE(old);
+    EXPECT_EQ(engine.activeSceneIndex(), 1);
+}
+
 TEST_F(Scenes, UnknownSceneIsRefusedWithAMessage) {
     LogCapture log;
     EXPECT_FALSE(engine.loadScene(9));
@@ -111,6 +121,7 @@ TEST_F(Scenes, TimeSinceSceneLoadRestartsOnLoad) {
     for (int i = 0; i < 30; ++i) engine.step(1.0 / 60);
     EXPECT_NEAR(engine.time().realSinceSceneLoad, 0.5, 1e-6);
     engine.loadScene(1);
+    engine.step(1.0 / 60);  // the switch comes at the end of this frame
     engine.step(1.0 / 60);
     EXPECT_NEAR(engine.time().realSinceSceneLoad, 1.0 / 60, 1e-6);
 }
