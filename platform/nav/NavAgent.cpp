@@ -41,7 +41,7 @@ void NavAgent::onEnable() {
     m.agents.push_back(this);
     hasTarget_ = false;
     m.place(*this, object().position() - Vec3(0, baseOffset_, 0));
-    writtenKey_ = transformChainKey(&object());
+    NavMeshService::Impl::remember(*this);
 }
 
 void NavAgent::onDisable() {
@@ -94,7 +94,7 @@ bool NavAgent::warp(const Vec3& position) {
     if (!m.place(*this, position)) return false;
     const float* p = m.crowd->getAgent(crowdIndex_)->npos;
     object().setPosition(Vec3(p[0], p[1] + baseOffset_, p[2]));
-    writtenKey_ = transformChainKey(&object());
+    NavMeshService::Impl::remember(*this);
     return true;
 }
 

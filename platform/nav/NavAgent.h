@@ -94,7 +94,12 @@ private:
     int crowdIndex_ = -1;
     bool hasTarget_ = false;
     Vec3 destination_{0, 0, 0};
-    std::uint64_t writtenKey_ = 0;  // object's transform key after the service last moved it
+    // The object's transform as the service last left it: a root object's own version, or the
+    // key of its chain; and the yaw it was given.
+    std::uint64_t writtenKey_ = 0;
+    std::uint64_t writtenVersion_ = 0;
+    bool writtenRoot_ = false;
+    float yaw_ = 0;
     float brakeSpeed_ = -1;         // speed cap while braking for the stopping distance, or -1
 };
 

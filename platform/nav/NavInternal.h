@@ -38,6 +38,10 @@ struct NavMeshService::Impl {
     bool place(NavAgent& a, const Vec3& pos);
     void unplace(NavAgent& a);
     void params(const NavAgent& a, dtCrowdAgentParams& p) const;
+    /// Records the agent's object transform as the service leaves it.
+    static void remember(NavAgent& a);
+    /// True when the object was moved by someone else since `remember`.
+    static bool movedElsewhere(const NavAgent& a);
     /// Full corner list of an agent's corridor.
     void corners(const NavAgent& a, std::vector<Vec3>& out);
 };

@@ -176,8 +176,23 @@ bool NavMeshService::Impl::place(NavAgent& a, const Vec3& pos) {
     }
     a.crowdIndex_ = idx;
     a.destination_ = Vec3(nearest[0], nearest[1], nearest[2]);
-    a.writtenKey_ = transformChainKey(&a.object());
+    remember(a);
     return true;
+}
+
+void NavMeshService::Impl::remember(NavAgent& a) {
+    SceneObject& o = a.object();
+    a.writtenVersion_ = o.transformVersion();
+    a.writtenRoot_ = o.parent() == nullptr;
+    a.writtenKey_ = a.writtenRoot_ ? 0 : transformChainKey(&o);
+    a.yaw_ = yawOf(o.rotation());
+}
+
+bool NavMeshService::Impl::movedElsewhere(const NavAgent& a) {
+    const SceneObject& o = a.object();
+    // A root object that kept its version has not moved: a new parent would have bumped it.
+    if (a.writtenRoot_) return o.transformVersion() != a.writtenVersion_;
+    return transformChainKey(&o) != a.writtenKey_;
 }
 
 void NavMeshService::Impl::unplace(NavAgent& a) {
@@ -389,9 +404,8 @@ void NavMeshService::updateAgents(float dt) {
     Impl& m = *impl_;
     // Objects moved from code: the agent follows (off-mesh agents try to get on the mesh).
     for (NavAgent* a : m.agents) {
-        std::uint64_t k = transformChainKey(&a->object());
-        if (k == a->writtenKey_) continue;
-        a->writtenKey_ = k;
+        if (!Impl::movedElsewhere(*a)) continue;
+        Impl::remember(*a);
         bool target = a->hasTarget_;
         Vec3 dest = a->destination_;
         if (m.place(*a, a->object().position() - Vec3(0, a->baseOffset(), 0)) && target) a->setDestination(dest);
@@ -435,15 +449,17 @@ void NavMeshService::updateAgents(float dt) {
         if (a->updateRotation) {
             float vx = ag->vel[0], vz = ag->vel[2];
             if (vx * vx + vz * vz > 0.01f) {
-                float cur = yawOf(o.rotation());
                 float want = std::atan2(vx, vz);
-                float diff = std::remainder(want - cur, 2 * glm::pi<float>());
-                float step = glm::radians(a->angularSpeed()) * dt;
-                float yaw = cur + std::clamp(diff, -step, step);
-                o.setRotation(glm::angleAxis(yaw, Vec3(0, 1, 0)));
+                float diff = std::remainder(want - a->yaw_, 2 * glm::pi<float>());
+                if (std::abs(diff) > 1e-4f) {
+                    float step = glm::radians(a->angularSpeed()) * dt;
+                    a->yaw_ += std::clamp(diff, -step, step);
+                    o.setRotation(glm::angleAxis(a->yaw_, Vec3(0, 1, 0)));
+                }
             }
         }
-        a->writtenKey_ = transformChainKey(&o);
+        a->writtenVersion_ = o.transformVersion();
+        if (!a->writtenRoot_) a->writtenKey_ = transformChainKey(&o);
     }
 }
 

@@ -2,7 +2,7 @@
 // NavMeshSettings: the walkable settings of the scene's navigation mesh; its presence in a
 // scene makes the NavMeshService build a mesh when the scene loads.
 // Scene-file fields: agentRadius (0.5), agentHeight (2), maxClimb (0.4), maxSlope (45 degrees),
-// cellSize (0.2), cellHeight (0.1), tileSize (64 cells), minRegionArea (2 m²), includeLayers
+// cellSize (0.2), cellHeight (0.1), tileSize (128 cells), minRegionArea (2 m²), includeLayers
 // (layer mask of the colliders that count; -1 = all).
 #include <cstdint>
 
@@ -26,7 +26,7 @@ public:
     float maxSlope = 45.f;
     float cellSize = 0.2f;
     float cellHeight = 0.1f;
-    int tileSize = 64;
+    int tileSize = 128;
     float minRegionArea = 2.f;
     int includeLayers = -1;
 };

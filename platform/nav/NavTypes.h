@@ -16,7 +16,7 @@ struct NavBuildSettings {
     float maxSlope = 45.f;      ///< steepest walkable slope, degrees
     float cellSize = 0.2f;      ///< horizontal voxel size
     float cellHeight = 0.1f;    ///< vertical voxel size
-    int tileSize = 64;          ///< tile edge in cells (the mesh is built tile by tile)
+    int tileSize = 128;         ///< tile edge in cells (the mesh is built tile by tile)
     float minRegionArea = 2.f;  ///< walkable islands smaller than this (m²) are dropped
     float maxEdgeLength = 12.f; ///< longest polygon edge along walls
     float maxEdgeError = 1.3f;  ///< how far a simplified wall edge may stray, in cells

@@ -60,7 +60,9 @@ struct BodyRec : PhysOwner {
 /// An object whose transform a record follows, with what was last seen of it.
 struct Tracker {
     SceneObject* object = nullptr;
-    std::uint64_t key = 0;  ///< chain key of the transform versions
+    std::uint64_t key = 0;      ///< chain key of the transform versions
+    std::uint64_t version = 0;  ///< the object's own transform version
+    bool root = false;          ///< the object had no parent: its own version says it all
     int layer = 0;
     ColliderRec* rec = nullptr;
     BodyRec* body = nullptr;
@@ -140,10 +142,16 @@ struct PhysicsWorld::Impl {
     void untrack(std::vector<Tracker>& list, int index);
     void untrackRec(ColliderRec& r);
     void untrackBody(BodyRec& b);
-    /// Re-reads the tracker's object when it changed. Returns true when it moved.
-    bool check(Tracker& t);
+    /// Re-reads the tracker's object when it changed (and its layer when `layers`). Returns
+    /// true when it moved.
+    bool check(Tracker& t, bool layers);
     void checkList(std::vector<Tracker>& list, bool promote);
-    void syncMoving() { checkList(moving, false); }
+    /// Before a query: moves of moving colliders (layers are picked up at frame starts and
+    /// steps).
+    void syncMoving() {
+        for (Tracker& t : moving) check(t, false);
+    }
+    static void remember(Tracker& t);
     void syncAll();
     void writeBackBodies();
 

@@ -318,7 +318,7 @@ void PhysicsWorld::Impl::applyBodyPose(BodyRec& b, const Vec3& pos, const Quat& 
 void PhysicsWorld::Impl::track(ColliderRec* r, BodyRec* b, SceneObject* o, bool isMoving) {
     Tracker t;
     t.object = o;
-    t.key = transformChainKey(o);
+    remember(t);
     t.layer = o->layer();
     t.rec = r;
     t.body = b;
@@ -356,17 +356,25 @@ void PhysicsWorld::Impl::untrackBody(BodyRec& b) {
     b.track = -1;
 }
 
-bool PhysicsWorld::Impl::check(Tracker& t) {
-    std::uint64_t k = transformChainKey(t.object);
-    int layer = t.object->layer();
-    if (k == t.key && layer == t.layer) return false;
-    if (layer != t.layer) {
-        t.layer = layer;
-        if (t.rec && t.rec->co) reinsert(t.rec->co.get(), std::clamp(layer, 0, kLayerCount - 1));
-        else if (t.body && t.body->inWorld) reinsert(t.body->rb.get(), std::clamp(layer, 0, kLayerCount - 1));
+void PhysicsWorld::Impl::remember(Tracker& t) {
+    t.key = transformChainKey(t.object);
+    t.version = t.object->transformVersion();
+    t.root = t.object->parent() == nullptr;
+}
+
+bool PhysicsWorld::Impl::check(Tracker& t, bool layers) {
+    // A root object that kept its version has not moved: a new parent would have bumped it.
+    bool same = t.root ? t.object->transformVersion() == t.version : transformChainKey(t.object) == t.key;
+    if (layers) {
+        int layer = t.object->layer();
+        if (layer != t.layer) {
+            t.layer = layer;
+            if (t.rec && t.rec->co) reinsert(t.rec->co.get(), std::clamp(layer, 0, kLayerCount - 1));
+            else if (t.body && t.body->inWorld) reinsert(t.body->rb.get(), std::clamp(layer, 0, kLayerCount - 1));
+        }
     }
-    if (k == t.key) return false;
-    t.key = k;
+    if (same) return false;
+    remember(t);
     Vec3 p, s;
     Quat q;
     worldPose(*t.object, p, q, s);
@@ -381,7 +389,7 @@ bool PhysicsWorld::Impl::check(Tracker& t) {
 
 void PhysicsWorld::Impl::checkList(std::vector<Tracker>& list, bool promote) {
     for (std::size_t i = 0; i < list.size();) {
-        if (check(list[i]) && promote) {
+        if (check(list[i], true) && promote) {
             Tracker t = list[i];
             untrack(list, static_cast<int>(i));
             t.rec->moving = true;
@@ -405,7 +413,7 @@ void PhysicsWorld::Impl::writeBackBodies() {
         SceneObject* o = b->spec.object;
         o->setPosition(fromBt(t.getOrigin()));
         o->setRotation(fromBt(t.getRotation()));
-        moving[static_cast<std::size_t>(b->track)].key = transformChainKey(o);
+        remember(moving[static_cast<std::size_t>(b->track)]);
     }
 }
 

@@ -25,7 +25,8 @@
 // RigidBody, or seen moving recently) are checked before every query and every step; resting
 // ones at every frame start and step. So a query sees every move of a moving collider made
 // in the same frame; the very first move of a collider that had been at rest becomes visible
-// at the next frame start or step, or at once after syncTransforms().
+// at the next frame start or step, or at once after syncTransforms(). Layer changes take
+// effect at the next frame start or step.
 //
 // Queries never report a destroyed object's colliders, and report triggers only when asked
 // (QueryTriggers::Collide, or queriesHitTriggers). Rays hit both faces of mesh triangles; a
