@@ -188,7 +188,11 @@ TEST_F(Game, AReportedSuccessPaysOnceUnlocksCountsUpAndTheButtonsLoadTheRightSce
     EXPECT_TRUE(showing("Missions/Cash Point"));
 
     // Home from the pause dialog: the main menu.
-    script("4 click Canvas/HUD/PauseButton\n4.5 click Canvas/PauseScreen/HomeButton\n", 6);
+    script("4 click Canvas/HUD/PauseButton\n"
+           "4.2 click Canvas/PauseScreen/ResumeButton\n"
+           "4.4 click Canvas/HUD/PauseButton\n"
+           "4.6 click Canvas/PauseScreen/HomeButton\n",
+           6);
     EXPECT_EQ(engine->activeSceneIndex(), 1);
     EXPECT_EQ(StoreScriptHandler::storeScript->getTotalEarnedCoins(), 50 + 2 * kRewards[1]);
 
@@ -197,6 +201,8 @@ TEST_F(Game, AReportedSuccessPaysOnceUnlocksCountsUpAndTheButtonsLoadTheRightSce
                             "level_started_GP_Pause_Restart_",
                             "level_completed_Success_1",
                             "level_started_CompleteNextBtn_1",
+                            "level_started_GP_Pause_Home_",
+                            "level_started_GP_Resume_",
                             "level_started_GP_Pause_Home_",
                             "level_started_GP_Success_Home_",
                         }));
