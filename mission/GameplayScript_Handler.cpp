@@ -203,14 +203,6 @@ void GameplayScript_Handler::next() {
     engine().setTimeScale(1);
     auto& s = engine().settings();
     s.setInt(keys::SelectedLevel, nextMission(s.getInt(keys::SelectedLevel, 0), static_cast<int>(Levels.size())));
-    startRoutine(reloadOnNextFrame(), "next");
-}
-
-Routine GameplayScript_Handler::reloadOnNextFrame() {
-    // Asked between frames (a script's click), a synchronous load would switch the scene at
-    // once and free the button whose click is still running; from inside a frame it switches
-    // at the frame's end, after every caller has returned.
-    co_await nextFrame();
     engine().loadScene(engine().activeSceneName());
 }
 

@@ -106,7 +106,6 @@ private:
     Routine resultRoutine(bool success);
     Routine coinCountUp();
     Routine reloadRoutine();
-    Routine reloadOnNextFrame();
 
     bool primaryObjectives = false;
     bool resultReported_ = false;
