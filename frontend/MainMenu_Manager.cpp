@@ -135,7 +135,10 @@ void MainMenu_Manager::SoundToggle() {
     const bool wasOn = soundState;
     soundState = !soundState;
     if (ImageView* icon = required(soundButton, *this, "soundButton")) icon->setPicture(wasOn ? SoundOff : soundOn);
-    if (AudioSystem* audio = AudioSystem::of(engine())) audio->setMasterVolume(wasOn ? 0.f : 1.f);
+    // Turning the sound on restores the volume chosen in the settings ("Vol", full when none
+    // was chosen) rather than forcing full volume over the player's choice.
+    if (AudioSystem* audio = AudioSystem::of(engine()))
+        audio->setMasterVolume(wasOn ? 0.f : engine().settings().getFloat(keys::Vol, 1.f));
 }
 
 void MainMenu_Manager::Exitbtn() {

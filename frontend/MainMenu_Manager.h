@@ -8,6 +8,10 @@
 //
 // Mission buttons are the children of `levelsParent`, in mission order; each button's first
 // child is its lock overlay (active = locked). The menu only ever hides overlays.
+//
+// The sound switch mutes the listener; turning it back on restores the stored master volume
+// ("Vol", full when none was chosen). The switch is not persisted: each start of the menu
+// reads it as on, whatever the listener volume is.
 #include <string>
 #include <vector>
 

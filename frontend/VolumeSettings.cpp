@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frontend/MainMenu_Manager.h"
 #include "frontend/SoundManager.h"
 #include "platform/core/Codecs.h"
 #include "platform/core/Engine.h"
@@ -23,10 +24,13 @@ void VolumeSettings::store(bool master, float v) {
     float clean = std::round(std::clamp(std::isfinite(v) ? v : 1.f, 0.f, 1.f) * 100.f) / 100.f;
     engine().settings().setFloat(master ? keys::Vol : keys::SFXVol, clean);
     if (SoundManager* sound = SoundManager::_SoundManager.get()) {
-        if (master)
-            sound->changeVolume();
-        else
+        // With the menu's sound switch off the new master volume waits for the switch: it
+        // must not make the game audible behind an "off" icon.
+        const MainMenu_Manager* menu = MainMenu_Manager::mmsh.get();
+        if (!master)
             sound->sfxVolume();
+        else if (!menu || menu->soundIsOn())
+            sound->changeVolume();
     }
     refreshLabels();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // VolumeSettings: the volume controls of the settings dialog. Each control writes its stored
 // volume ("Vol" for the master volume, "SFXVol" for the interface effects; floats 0..1) and
-// applies it at once through the sound manager (changeVolume, sfxVolume).
+// applies it at once through the sound manager (changeVolume, sfxVolume). While the main
+// menu's sound switch is off a new master volume is stored only; the switch applies it when
+// it turns the sound back on.
 //
 // With `applyOnStart` the stored volumes are applied on the first frame, so a volume chosen in
 // an earlier run holds from the start of the game (the splash scene carries one such control).

@@ -3,6 +3,7 @@
 
 #include "FrontendFixture.h"
 #include "MenuScene.h"
+#include "frontend/MainMenu_Manager.h"
 #include "frontend/SoundManager.h"
 #include "frontend/VolumeSettings.h"
 #include "platform/audio/AudioSystem.h"
@@ -50,6 +51,18 @@ TEST_F(Volume, VolumesStayBetweenSilentAndFull) {
     controls().setVolume(-3);
     EXPECT_FLOAT_EQ(stored("Vol"), 0);
     EXPECT_FLOAT_EQ(master(), 0);
+}
+
+TEST_F(Volume, TheSoundSwitchAndTheVolumeControlKeepToEachOther) {
+    auto& menu = comp<MainMenu_Manager>("Menu");
+    controls().setVolume(0.6f);
+    menu.SoundToggle();
+    EXPECT_FLOAT_EQ(master(), 0);
+    controls().raiseVolume();
+    EXPECT_FLOAT_EQ(stored("Vol"), 0.7f);
+    EXPECT_FLOAT_EQ(master(), 0) << "the switch is off: the new volume is kept for later";
+    menu.SoundToggle();
+    EXPECT_FLOAT_EQ(master(), 0.7f) << "back on at the chosen volume, not at full";
 }
 
 TEST_F(Volume, AStartControlAppliesTheVolumesOfAnEarlierRun) {
