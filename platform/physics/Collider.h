@@ -2,7 +2,9 @@
 // Collider: the base of the collider components (BoxCollider, SphereCollider, CapsuleCollider,
 // MeshCollider). While it runs it is registered with the engine's PhysicsWorld and follows its
 // object's transform; the object's layer is its layer. With a RigidBody on the same object it
-// is kinematic or part of that dynamic body; without one it is static.
+// is kinematic or part of that dynamic body; without one it is static: it can still be moved,
+// but two static colliders never raise callbacks with each other (give moving things that
+// must trip trigger volumes a kinematic RigidBody).
 //
 // Scene-file fields shared by every collider: isTrigger (bool), center (vec3, local offset).
 // Change fields from code through the setters; they update the registered shape.

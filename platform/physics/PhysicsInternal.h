@@ -22,6 +22,7 @@ struct PhysOwner {
     bool isBody = false;
     bool trigger = false;
     bool dynamic = false;
+    bool movable = false;  ///< has a rigid body (kinematic or dynamic)
     const void* group = nullptr;  ///< same non-null group: never collide
 };
 

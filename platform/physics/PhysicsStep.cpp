@@ -85,7 +85,7 @@ void PhysicsWorld::Impl::runEvents() {
         auto* o1 = static_cast<const PhysOwner*>(c1->getUserPointer());
         if (!o0 || !o1) continue;
         const bool trig = o0->trigger || o1->trigger;
-        if (!trig && !o0->dynamic && !o1->dynamic) continue;
+        if (trig ? (!o0->movable && !o1->movable) : (!o0->dynamic && !o1->dynamic)) continue;
         const bool compound = o0->isBody || o1->isBody;
         for (int k = 0; k < np; ++k) {
             const btManifoldPoint& pt = mf->getContactPoint(k);

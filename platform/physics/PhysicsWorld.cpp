@@ -16,8 +16,8 @@ namespace {
 /// only at frame starts and steps.
 constexpr std::uint64_t kRestFrames = 2;
 
-/// Broadphase pair filter: the layer matrix, one-body groups, the "at least one side is a
-/// trigger or a dynamic body" rule and the ignored pairs.
+/// Broadphase pair filter: the layer matrix, one-body groups, the rules "a solid pair needs a
+/// dynamic body, a trigger pair a rigid body, on at least one side" and the ignored pairs.
 struct PairFilter : btOverlapFilterCallback {
     explicit PairFilter(const PhysicsWorld::Impl& m) : impl(m) {}
     const PhysicsWorld::Impl& impl;
@@ -31,7 +31,11 @@ struct PairFilter : btOverlapFilterCallback {
         auto* o1 = static_cast<const PhysOwner*>(c1->getUserPointer());
         if (!o0 || !o1) return false;
         if (o0->group && o0->group == o1->group) return false;
-        if (!o0->trigger && !o1->trigger && !o0->dynamic && !o1->dynamic) return false;
+        if (o0->trigger || o1->trigger) {
+            if (!o0->movable && !o1->movable) return false;
+        } else if (!o0->dynamic && !o1->dynamic) {
+            return false;
+        }
         if (!impl.ignored.empty() && impl.ignoredObjects(c0, c1)) return false;
         return true;
     }
@@ -220,8 +224,8 @@ void PhysicsWorld::Impl::createObject(ColliderRec& r) {
         r.co = std::make_unique<btCollisionObject>();
         r.co->setCollisionShape(s);
         r.co->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-        // Static solids sleep (no per-step bounds work); static triggers stay awake so they
-        // also see other static colliders.
+        // Static solids sleep (no per-step bounds work); static triggers stay awake so that a
+        // moved one still meets resting bodies.
         r.co->setActivationState(r.spec.isTrigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     }
     if (r.spec.isTrigger)
@@ -503,6 +507,7 @@ void PhysicsWorld::Impl::setup(ColliderRec& r) {
     Quat rot = r.spec.rotation;
     if (r.spec.object) worldPose(*r.spec.object, pos, rot, scale);
     r.trigger = r.spec.isTrigger;
+    r.movable = b != nullptr || r.spec.kind != BodyKind::Static;
     if (b && !r.spec.isTrigger && r.spec.shape.type != ShapeType::Mesh) {
         r.body = b;
         r.worldScale = b->worldScale;
@@ -663,6 +668,7 @@ BodyId PhysicsWorld::addBody(const BodySpec& spec) {
     if (!std::isfinite(b->spec.mass) || b->spec.mass <= 0) b->spec.mass = 1;
     b->isBody = true;
     b->dynamic = true;
+    b->movable = true;
     b->group = spec.object ? static_cast<const void*>(spec.object) : static_cast<const void*>(b.get());
     Vec3 pos = spec.position, scale(1);
     Quat rot = spec.rotation;

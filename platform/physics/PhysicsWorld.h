@@ -17,8 +17,11 @@
 // sees it. A collider that comes and goes between two steps is never seen. A collider removed
 // while inside (its object deactivated or destroyed, the component disabled) produces its
 // exit in the next step; the callback still gets the departed object (destroyed() may be
-// true). Solid contacts are reported only when at least one side is a dynamic body; trigger
-// volumes report every collider they overlap, static ones included.
+// true). As in a mature engine, a pair is only seen when one side moves by rigid body: solid
+// contacts need a dynamic body on at least one side, trigger overlaps a rigid body (kinematic
+// or dynamic) on at least one side. Two static colliders (no RigidBody) never meet, so static
+// trigger volumes do not report the level geometry they overlap; a collider moved from code
+// without a RigidBody is still static here.
 //
 // Transforms. Colliders follow their object's world transform. Objects are checked through
 // SceneObject::transformVersion (of the object and its parents): colliders that move (with a

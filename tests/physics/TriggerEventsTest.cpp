@@ -57,6 +57,7 @@ TEST(TriggerEvents, TimingTable) {
         {"created inside", {{[](TriggerScene& s) {
                                   SceneObject* o = s.make("Late", kInside);
                                   s.sphere(o, 0.2f);
+                                  s.body(o, true);
                               },
                               "Zone:enter(Late)"}}},
         {"deactivated inside: exit reaches the volume only",
@@ -87,12 +88,13 @@ TEST(TriggerEvents, TimingTable) {
            },
            ""},
           {[](TriggerScene& s) { s.engine.setTimeScale(1); }, kExit}}},
-        {"collider without a rigid body walking in",
+        {"collider without a rigid body: only a volume with one sees it",
          {{[](TriggerScene& s) {
                s.runner->getComponent<RigidBody>()->setEnabled(false);
                moveIn(s);
            },
-           kEnter},
+           ""},
+          {[](TriggerScene& s) { s.body(s.zone, true); }, kEnter},
           {moveOut, kExit}}},
         {"switched to solid while inside ends the overlap",
          {{moveIn, kEnter}, {[](TriggerScene& s) { s.zoneBox->setTrigger(false); }, kExit}, {nothing, ""}}},
