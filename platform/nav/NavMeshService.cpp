@@ -230,7 +230,8 @@ NavMeshService::~NavMeshService() {
     }
 }
 
-bool NavMeshService::build(const NavGeometry& g, const NavBuildSettings& s) {
+bool NavMeshService::build(const NavGeometry& g, const NavBuildSettings& s, const std::string& source) {
+    const std::string failed = "navigation mesh build failed" + (source.empty() ? std::string() : " (" + source + ")") + ": ";
     auto t0 = std::chrono::steady_clock::now();
     std::uint64_t hash = navInputHash(g, s);
     NavMeshData data;
@@ -244,12 +245,8 @@ bool NavMeshService::build(const NavGeometry& g, const NavBuildSettings& s) {
     if (cached) {
         src = Source::Cache;
     } else {
-        if (!buildNavMeshData(g, s, data, error)) {
-            Log::error("navigation mesh build failed: " + error);
-            return false;
-        }
-        if (!impl_->install(data, error)) {
-            Log::error("navigation mesh build failed: " + error);
+        if (!buildNavMeshData(g, s, data, error) || !impl_->install(data, error)) {
+            Log::error(failed + error);
             return false;
         }
         if (!cacheDir_.empty()) {
@@ -311,7 +308,13 @@ bool NavMeshService::buildFromScene() {
     NavGeometry g;
     NavBuildSettings s;
     gatherScene(g, s);
-    return build(g, s);
+    std::string source;
+    if (engine_) {
+        if (auto* settings = engine_->findComponent<NavMeshSettings>())
+            source = "NavMeshSettings on '" + settings->object().path() + "'";
+        if (!engine_->activeSceneName().empty()) source += (source.empty() ? "" : " in ") + std::string("scene '") + engine_->activeSceneName() + "'";
+    }
+    return build(g, s, source);
 }
 
 void NavMeshService::clear() {

@@ -148,7 +148,7 @@ TEST_F(NavTest, BadSettingsAreReportedAndLeaveNoMesh) {
     LogCapture logs;
     settings->cellSize = 0;
     EXPECT_FALSE(nav->buildFromScene());
-    EXPECT_TRUE(logs.contains("navigation mesh build failed: cellSize must be at least 0.01"));
+    EXPECT_TRUE(logs.contains("navigation mesh build failed (NavMeshSettings on 'Navigation'): cellSize must be at least 0.01"));
     EXPECT_FALSE(nav->hasNavMesh());
 }
 
