@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/SoundSource.h"
 #include "platform/audio_openal/OpenAlOutput.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -26,6 +27,21 @@
 namespace heist {
 
 namespace {
+
+/// Moves the engine's sound onto `out`. Voice ids belong to the output that issued them, so
+/// every source is stopped on the old output first, and those that were playing start again
+/// on the new one (from the top: at start-up nothing has played for long).
+void switchAudioOutput(Engine& engine, AudioSystem& audio, std::unique_ptr<AudioOutput> out) {
+    std::vector<SoundSource*> playing;
+    for (const auto& roots : {engine.sceneRoots(), engine.persistentRoots()})
+        for (SceneObject* root : roots)
+            for (SoundSource* s : root->getComponentsInChildren<SoundSource>(true)) {
+                if (s->isPlaying()) playing.push_back(s);
+                if (s->voice() >= 0) s->stop();
+            }
+    audio.setOutput(std::move(out));
+    for (SoundSource* s : playing) s->play();
+}
 
 void setSuspended(Engine& engine, bool on) {
     if (AudioSystem* a = AudioSystem::of(engine))
@@ -93,7 +109,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
     UiPointer::install(engine);
     RendererAttachment attach(engine, opts.contentDir);
     if (opts.sound)
-        if (AudioSystem* audio = AudioSystem::of(engine)) audio->setOutput(makeAudioOutput());
+        if (AudioSystem* audio = AudioSystem::of(engine)) switchAudioOutput(engine, *audio, makeAudioOutput());
 
     auto syncSize = [&] {
         int dw, dh, ww, wh;
@@ -161,6 +177,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
         if (nowPaused) dt = 0;
 
         syncSize();
+        attach.renderer().drawing = !nowPaused;  // nothing is shown in the background
         input.apply(engine.input());
         if (perFrame) perFrame(engine, runSeconds);
         if (engine.quitRequested()) break;

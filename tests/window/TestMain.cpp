@@ -4,6 +4,8 @@
 // GL libraries for the life of the process, so the leak check sees our code, not the driver's.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
 
@@ -22,6 +24,7 @@ void pinGlLibraries() {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    setenv("ALSOFT_DRIVERS", "null", 1);  // never a real sound card in a test
 #if defined(__SANITIZE_ADDRESS__)
     pinGlLibraries();
 #endif

@@ -5,6 +5,9 @@
 #include <filesystem>
 
 #include "WindowTestScene.h"
+#include "platform/audio/AudioComponents.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/SoundSource.h"
 #include "platform/core/Log.h"
 #include "platform/render/DebugDraw.h"
 #include "platform/ui/Gui.h"
@@ -205,6 +208,33 @@ TEST_F(Window, AWindowedRunTakesPointerClicksAndEndsOnQuit) {
     EXPECT_EQ(ui.clicks, 1);
     EXPECT_EQ(frames, 6) << "the loop stops at the quit request";
     EXPECT_EQ(engine.screen().width, 800) << "the screen is the window's drawable";
+}
+
+TEST_F(Window, MusicStartedBeforeTheWindowOpensKeepsPlayingOnTheSoundDevice) {
+    registerAudioComponents();
+    installAudio(engine);
+    auto* music = engine.createObject("Music")->addComponent<SoundSource>();
+    music->loop = true;
+    music->setClip(makeClip("menu_music", 2));
+    music->play();
+    auto* quiet = engine.createObject("Quiet")->addComponent<SoundSource>();
+    quiet->setClip(makeClip("door", 1));
+    ASSERT_TRUE(music->isPlaying());
+    WindowOptions wo;
+    wo.vsync = false;
+    int frames = 0;
+    auto perFrame = [&](Engine& e, double) {
+        if (++frames == 3) e.requestQuit();
+    };
+    runWindowed(engine, wo, perFrame);
+    AudioSystem* audio = AudioSystem::of(engine);
+    ASSERT_TRUE(audio);
+    EXPECT_FALSE(dynamic_cast<SilentAudioOutput*>(&audio->output())) << "the null sound device opens in tests";
+    EXPECT_TRUE(music->isPlaying()) << "its voice moved to the new output";
+    EXPECT_FALSE(quiet->isPlaying());
+    quiet->play();
+    EXPECT_TRUE(quiet->isPlaying());
+    EXPECT_NE(quiet->voice(), music->voice()) << "voice ids come from one output";
 }
 
 TEST(WindowOptionsParsing, SizesAreWidthByHeightWithinLimits) {
