@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace heist {
@@ -68,21 +69,6 @@ private:
     Handle h_;
 };
 
-namespace detail {
-/// Non-owning callable reference; the callable lives in the coroutine frame.
-class PredicateRef {
-public:
-    PredicateRef() = default;
-    template <class F>
-    explicit PredicateRef(F& f) : obj_(&f), call_([](void* o) { return static_cast<bool>((*static_cast<F*>(o))()); }) {}
-    bool operator()() const { return call_(obj_); }
-
-private:
-    void* obj_ = nullptr;
-    bool (*call_)(void*) = nullptr;
-};
-}  // namespace detail
-
 // ---- Waits -------------------------------------------------------------------------------
 
 /// Resume on the next frame.
@@ -109,7 +95,9 @@ struct WaitReal {
     void await_resume() const noexcept {}
 };
 
-/// Resume on the first frame (from the next one on) on which `pred()` is true; tested once a frame.
+/// Resume on the first frame (from the next one on) on which `pred()` is true; tested once a
+/// frame. The predicate moves into the scheduler when the routine suspends (captures up to two
+/// pointers in size allocate nothing).
 template <class F>
 struct WaitUntil {
     F pred;
@@ -132,7 +120,6 @@ struct WaitLoad {
     bool await_ready() const noexcept;
     void await_suspend(Routine::Handle h) const;
     void await_resume() const noexcept {}
-    std::function<bool()> pred_;  // lives in the coroutine frame with the awaitable
 };
 
 inline NextFrame nextFrame() { return {}; }
@@ -140,18 +127,24 @@ inline WaitGame waitGame(double seconds) { return {seconds}; }
 inline WaitReal waitReal(double seconds) { return {seconds}; }
 template <class F>
 WaitUntil<F> waitUntil(F pred) {
+    // g++ 12 destroys a closure written inside a co_await expression twice when it owns
+    // resources (a captured std::string or shared_ptr is freed twice). Conditions therefore
+    // capture only pointers, references and plain values: `[this] { return done; }`.
+    static_assert(std::is_trivially_destructible_v<F>,
+                  "waitUntil: capture only pointers, references and plain values in the condition");
     return {std::move(pred)};
 }
 inline WaitRoutine waitRoutine(RoutineHandle h) { return {h}; }
-inline WaitLoad waitLoad(std::shared_ptr<AsyncLoad> load) { return {std::move(load), {}}; }
+inline WaitLoad waitLoad(std::shared_ptr<AsyncLoad> load) { return {std::move(load)}; }
 
 namespace detail {
-void suspendUntil(Routine::Handle h, PredicateRef pred);
+void suspendUntil(Routine::Handle h, std::function<bool()> pred);
 }
 
 template <class F>
 void WaitUntil<F>::await_suspend(Routine::Handle h) {
-    detail::suspendUntil(h, detail::PredicateRef(pred));
+    // Moved out now: the awaiter itself is not relied on to outlive the suspension.
+    detail::suspendUntil(h, std::function<bool()>(std::move(pred)));
 }
 
 }  // namespace heist

@@ -138,7 +138,9 @@ void RoutineScheduler::waitReal(RoutineHandle h, double seconds) {
     real_.push({realNow_ + (seconds > 0 ? seconds : 0), seq_++, h, frame_});
 }
 
-void RoutineScheduler::waitUntil(RoutineHandle h, detail::PredicateRef pred) { until_.push_back({h, pred}); }
+void RoutineScheduler::waitUntil(RoutineHandle h, std::function<bool()> pred) {
+    until_.push_back({h, std::move(pred), frame_});
+}
 
 void RoutineScheduler::waitRoutine(RoutineHandle h, RoutineHandle other) {
     if (Slot* o = slot(other)) o->waiters.push_back(h);
@@ -189,10 +191,24 @@ void RoutineScheduler::resume(double gameTime, double realTime, bool gamePaused,
         untilScratch_.clear();
         untilScratch_.swap(until_);
         for (std::size_t i = 0; i < untilScratch_.size(); ++i) {
-            Until u = untilScratch_[i];
+            Until& u = untilScratch_[i];
             if (!alive(u.h)) continue;
-            if (u.pred()) run(u.h);
-            else until_.push_back(u);
+            bool due = false;
+            if (u.frame != frame_) {
+                try {
+                    due = u.pred();
+                } catch (const std::exception& e) {
+                    Log::exception(std::string("routine wait condition: ") + e.what());
+                    stop(u.h);
+                    continue;
+                }
+            }
+            if (due) {
+                RoutineHandle h = u.h;
+                run(h);
+            } else {
+                until_.push_back(std::move(u));
+            }
         }
     }
 
@@ -242,15 +258,12 @@ void WaitRoutine::await_suspend(Routine::Handle h) const {
 }
 bool WaitLoad::await_ready() const noexcept { return !load || load->isDone(); }
 void WaitLoad::await_suspend(Routine::Handle h) const {
-    // The load object outlives the wait: the awaitable (in the coroutine frame) holds it.
-    auto* self = const_cast<WaitLoad*>(this);
-    self->pred_ = [l = load.get()] { return l->isDone(); };
-    h.promise().scheduler->waitUntil(h.promise().self, detail::PredicateRef(self->pred_));
+    h.promise().scheduler->waitUntil(h.promise().self, [l = load] { return l->isDone(); });
 }
 
 namespace detail {
-void suspendUntil(Routine::Handle h, PredicateRef pred) {
-    h.promise().scheduler->waitUntil(h.promise().self, pred);
+void suspendUntil(Routine::Handle h, std::function<bool()> pred) {
+    h.promise().scheduler->waitUntil(h.promise().self, std::move(pred));
 }
 }  // namespace detail
 

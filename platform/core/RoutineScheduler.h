@@ -7,6 +7,7 @@
 // routine is one heap pop plus the resume. Waits allocate nothing once the queues have grown.
 #include <coroutine>
 #include <cstdint>
+#include <functional>
 #include <queue>
 #include <string>
 #include <vector>
@@ -41,7 +42,7 @@ public:
     void waitNextFrame(RoutineHandle h);
     void waitGame(RoutineHandle h, double seconds);
     void waitReal(RoutineHandle h, double seconds);
-    void waitUntil(RoutineHandle h, detail::PredicateRef pred);
+    void waitUntil(RoutineHandle h, std::function<bool()> pred);
     void waitRoutine(RoutineHandle h, RoutineHandle other);
 
     /// Delayed call by name of `op` on `target` after `seconds` of game time.
@@ -75,7 +76,8 @@ private:
     };
     struct Until {
         RoutineHandle h;
-        detail::PredicateRef pred;
+        std::function<bool()> pred;
+        unsigned long long frame;  // frame on which the wait began: tested from the next one on
     };
     struct Delayed {
         double due;
