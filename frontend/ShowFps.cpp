@@ -27,11 +27,13 @@ void ShowFps::onFirstFrame() {
     startRoutine(run(), "ShowFps");
 }
 
-WaitUntil<std::function<bool()>> ShowFps::waitRunning(double seconds) {
-    const double due = engine().time().gameTime + seconds;
-    Engine* e = &engine();
+bool ShowFps::RunningWait::operator()() const {
     // Same tolerance as the engine's own game-time waits (3 x 1/60 reaches 0.05).
-    return waitUntil(std::function<bool()>([e, due] { return e->time().gameTime >= due - 1e-9 || e->timeScale() != 1.f; }));
+    return engine->time().gameTime >= due - 1e-9 || engine->timeScale() != 1.f;
+}
+
+WaitUntil<ShowFps::RunningWait> ShowFps::waitRunning(double seconds) {
+    return waitUntil(RunningWait{&engine(), engine().time().gameTime + seconds});
 }
 
 Routine ShowFps::run() {

@@ -6,7 +6,6 @@
 // shows "Pause" on the next frame. Otherwise it reads "FPS :" followed by the
 // frame rate rounded to the nearest whole number (halves to even), green above 30 frames per
 // second and red at 30 or below.
-#include <functional>
 #include <string>
 
 #include "platform/core/Ref.h"
@@ -15,6 +14,8 @@
 #include "platform/ui/TextLabel.h"
 
 namespace heist {
+
+class Engine;
 
 class ShowFps : public ScriptComponent {
 public:
@@ -32,7 +33,13 @@ public:
 private:
     Routine run();
     /// Waits `seconds` of game time, or until the time scale leaves 1.
-    WaitUntil<std::function<bool()>> waitRunning(double seconds);
+    /// Condition of waitRunning: the time has passed, or the game is no longer at full speed.
+    struct RunningWait {
+        Engine* engine;
+        double due;
+        bool operator()() const;
+    };
+    WaitUntil<RunningWait> waitRunning(double seconds);
     float count_ = 0;
 };
 
