@@ -79,9 +79,17 @@ float SoundSource::playbackTime() const {
 }
 
 void SoundSource::setVolume(float v) {
+    bool changed = v != volume;
     volume = v;
     AudioSystem* a = audio();
-    if (a && voice_ >= 0) a->output().update(voice_, paramsOf(*this));
+    if (a && voice_ >= 0) {
+        a->output().update(voice_, paramsOf(*this));
+        if (changed && isPlaying()) {
+            std::ostringstream os;
+            os << "volume of " << object().path() << " = " << v;
+            Log::trace(os.str());
+        }
+    }
 }
 
 void SoundSource::refreshVoice() {
