@@ -31,7 +31,8 @@ void addMenu(Engine& e) {
     for (int i = 0; i < 8; ++i) {
         SceneObject* b = e.createObject("Button", canvasObj);
         auto* btn = b->addComponent<UiButton>();
-        btn->setCentered({i < 4 ? 0.3f : 0.7f, 0.6f - 0.12f * static_cast<float>(i % 4)}, {300, 70});
+        btn->setCentered({i < 4 ? 0.3f : 0.7f, 0.6f - 0.12f * static_cast<float>(i % 4)},
+                         {300, 70});
         btn->color = {0.2f, 0.25f, 0.35f, 1};
         auto* label = e.createObject("Label", b)->addComponent<TextLabel>();
         label->text = "Mission " + std::to_string(i + 1);
@@ -91,7 +92,8 @@ void runFrames(benchmark::State& state, bool world) {
         auto t0 = std::chrono::steady_clock::now();
         engine.step(1.0 / 60);
         glFinish();
-        frameMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        frameMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                       .count();
         rendererMs += r.stats().cpuMs;
         calls = r.stats().drawCalls;
     }
@@ -100,12 +102,17 @@ void runFrames(benchmark::State& state, bool world) {
     state.counters["frame_ms"] = frameMs / n;
     state.counters["draw_calls"] = calls;
     if (const char* dir = std::getenv("HEIST_BENCH_PNG"))
-        writePng(std::string(dir) + (world ? "/boxes2000.png" : "/menu.png"), 1280, 720, target.read());
+        writePng(std::string(dir) + (world ? "/boxes2000.png" : "/menu.png"), 1280, 720,
+                 target.read());
     GlRenderService::install(engine).renderer = nullptr;
 }
 
-void BM_MenuUiOnly(benchmark::State& state) { runFrames(state, false); }
-void BM_Gameplay2000Boxes(benchmark::State& state) { runFrames(state, true); }
+void BM_MenuUiOnly(benchmark::State& state) {
+    runFrames(state, false);
+}
+void BM_Gameplay2000Boxes(benchmark::State& state) {
+    runFrames(state, true);
+}
 
 BENCHMARK(BM_MenuUiOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Gameplay2000Boxes)->Unit(benchmark::kMillisecond)->MinTime(2.0);

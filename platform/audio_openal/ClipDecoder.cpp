@@ -15,11 +15,16 @@ namespace heist {
 
 namespace {
 
-std::uint32_t u32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24); }
-std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t u32(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::uint16_t u16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 
 bool decodeWav(const std::vector<std::uint8_t>& d, PcmData& out, std::string& fault) {
-    if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) != 0 || std::memcmp(d.data() + 8, "WAVE", 4) != 0) {
+    if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) != 0 ||
+        std::memcmp(d.data() + 8, "WAVE", 4) != 0) {
         fault = "not a RIFF/WAVE file";
         return false;
     }
@@ -41,7 +46,8 @@ bool decodeWav(const std::vector<std::uint8_t>& d, PcmData& out, std::string& fa
             channels = u16(d.data() + body + 2);
             rate = static_cast<int>(u32(d.data() + body + 4));
             bits = u16(d.data() + body + 14);
-            if (format == 0xFFFE && avail >= 26) format = u16(d.data() + body + 24);  // extensible: sub-format
+            if (format == 0xFFFE && avail >= 26)
+                format = u16(d.data() + body + 24);  // extensible: sub-format
         } else if (std::memcmp(d.data() + at, "data", 4) == 0) {
             data = d.data() + body;
             dataSize = avail;
@@ -62,8 +68,8 @@ bool decodeWav(const std::vector<std::uint8_t>& d, PcmData& out, std::string& fa
     }
     bool pcm = format == 1, flt = format == 3;
     if (!(pcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) && !(flt && bits == 32)) {
-        fault = "an unsupported encoding (format " + std::to_string(format) + ", " + std::to_string(bits) +
-                " bits; use PCM or 32-bit float)";
+        fault = "an unsupported encoding (format " + std::to_string(format) + ", " +
+                std::to_string(bits) + " bits; use PCM or 32-bit float)";
         return false;
     }
     std::size_t bytes = static_cast<std::size_t>(bits / 8);
@@ -78,11 +84,18 @@ bool decodeWav(const std::vector<std::uint8_t>& d, PcmData& out, std::string& fa
         if (flt) {
             float f;
             std::memcpy(&f, p, 4);
-            v = static_cast<std::int32_t>(std::lround(std::clamp(std::isfinite(f) ? f : 0.f, -1.f, 1.f) * 32767.f));
-        } else if (bits == 8) v = (static_cast<int>(p[0]) - 128) << 8;
-        else if (bits == 16) v = static_cast<std::int16_t>(u16(p));
-        else if (bits == 24) v = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0] << 8 | p[1] << 16 | p[2] << 24)) >> 16;
-        else v = static_cast<std::int32_t>(u32(p)) >> 16;
+            v = static_cast<std::int32_t>(
+                std::lround(std::clamp(std::isfinite(f) ? f : 0.f, -1.f, 1.f) * 32767.f));
+        } else if (bits == 8)
+            v = (static_cast<int>(p[0]) - 128) << 8;
+        else if (bits == 16)
+            v = static_cast<std::int16_t>(u16(p));
+        else if (bits == 24)
+            v = static_cast<std::int32_t>(
+                    static_cast<std::uint32_t>(p[0] << 8 | p[1] << 16 | p[2] << 24)) >>
+                16;
+        else
+            v = static_cast<std::int32_t>(u32(p)) >> 16;
         out.samples[i] = static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
     }
     return true;
@@ -91,7 +104,8 @@ bool decodeWav(const std::vector<std::uint8_t>& d, PcmData& out, std::string& fa
 bool decodeOgg(const std::vector<std::uint8_t>& d, PcmData& out, std::string& fault) {
     int channels = 0, rate = 0;
     short* pcm = nullptr;
-    int frames = stb_vorbis_decode_memory(d.data(), static_cast<int>(d.size()), &channels, &rate, &pcm);
+    int frames =
+        stb_vorbis_decode_memory(d.data(), static_cast<int>(d.size()), &channels, &rate, &pcm);
     if (frames < 0 || !pcm) {
         fault = "its Ogg Vorbis stream cannot be decoded";
         return false;
@@ -103,7 +117,8 @@ bool decodeOgg(const std::vector<std::uint8_t>& d, PcmData& out, std::string& fa
     }
     out.channels = channels;
     out.sampleRate = rate;
-    out.samples.assign(pcm, pcm + static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
+    out.samples.assign(pcm,
+                       pcm + static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
     std::free(pcm);
     return true;
 }
@@ -117,7 +132,8 @@ PcmData PcmData::toMono() const {
     m.sampleRate = sampleRate;
     m.samples.resize(samples.size() / 2);
     for (std::size_t i = 0; i < m.samples.size(); ++i)
-        m.samples[i] = static_cast<std::int16_t>((static_cast<int>(samples[2 * i]) + samples[2 * i + 1]) / 2);
+        m.samples[i] =
+            static_cast<std::int16_t>((static_cast<int>(samples[2 * i]) + samples[2 * i + 1]) / 2);
     return m;
 }
 
@@ -127,11 +143,14 @@ bool decodeClip(const std::string& path, PcmData& out, std::string& error) {
         error = "sound " + path + " cannot be opened";
         return false;
     }
-    std::vector<std::uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> d((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
     std::string fault;
     bool ok = false;
-    if (d.size() >= 4 && std::memcmp(d.data(), "OggS", 4) == 0) ok = decodeOgg(d, out, fault);
-    else ok = decodeWav(d, out, fault);
+    if (d.size() >= 4 && std::memcmp(d.data(), "OggS", 4) == 0)
+        ok = decodeOgg(d, out, fault);
+    else
+        ok = decodeWav(d, out, fault);
     if (!ok) error = "sound " + path + " not played: " + fault;
     return ok;
 }

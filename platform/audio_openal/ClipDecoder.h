@@ -8,11 +8,13 @@
 namespace heist {
 
 struct PcmData {
-    int channels = 0;    ///< 1 or 2
-    int sampleRate = 0;  ///< frames per second
+    int channels = 0;                   ///< 1 or 2
+    int sampleRate = 0;                 ///< frames per second
     std::vector<std::int16_t> samples;  ///< interleaved
     float seconds() const {
-        return channels > 0 && sampleRate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(channels * sampleRate) : 0.f;
+        return channels > 0 && sampleRate > 0
+                   ? static_cast<float>(samples.size()) / static_cast<float>(channels * sampleRate)
+                   : 0.f;
     }
     /// The same sound averaged to one channel (positional sources must be mono).
     PcmData toMono() const;

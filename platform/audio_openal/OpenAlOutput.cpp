@@ -13,14 +13,17 @@ namespace heist {
 
 namespace {
 // OpenAL Soft prints its own backend failures to stderr; the game reports them once itself.
-void quietLibraryLog() { setenv("ALSOFT_LOGLEVEL", "0", 0); }
+void quietLibraryLog() {
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+}
 }  // namespace
 
 std::unique_ptr<OpenAlOutput> OpenAlOutput::open(const char* deviceName, std::string& error) {
     quietLibraryLog();
     ALCdevice* dev = alcOpenDevice(deviceName);
     if (!dev) {
-        error = deviceName ? std::string("sound device '") + deviceName + "' does not open" : "no sound device opens";
+        error = deviceName ? std::string("sound device '") + deviceName + "' does not open"
+                           : "no sound device opens";
         return nullptr;
     }
     ALCcontext* ctx = alcCreateContext(dev, nullptr);
@@ -43,14 +46,22 @@ std::unique_ptr<OpenAlOutput> OpenAlOutput::openLoopback(int sampleRate, std::st
         error = "this OpenAL has no loopback devices";
         return nullptr;
     }
-    auto openFn = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto openFn = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     ALCdevice* dev = openFn ? openFn(nullptr) : nullptr;
     if (!dev) {
         error = "a loopback device does not open";
         return nullptr;
     }
-    ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, sampleRate,
-                      ALC_HRTF_SOFT, ALC_FALSE, 0};
+    ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                      ALC_STEREO_SOFT,
+                      ALC_FORMAT_TYPE_SOFT,
+                      ALC_FLOAT_SOFT,
+                      ALC_FREQUENCY,
+                      sampleRate,
+                      ALC_HRTF_SOFT,
+                      ALC_FALSE,
+                      0};
     ALCcontext* ctx = alcCreateContext(dev, attrs);
     if (!ctx) {
         alcCloseDevice(dev);
@@ -73,7 +84,8 @@ OpenAlOutput::~OpenAlOutput() {
                 alSourceStop(v.source);
                 alDeleteSources(1, &v.source);
             }
-        if (!freeSources_.empty()) alDeleteSources(static_cast<ALsizei>(freeSources_.size()), freeSources_.data());
+        if (!freeSources_.empty())
+            alDeleteSources(static_cast<ALsizei>(freeSources_.size()), freeSources_.data());
         for (auto& [path, b] : buffers_) {
             if (b.original) alDeleteBuffers(1, &b.original);
             if (b.mono && b.mono != b.original) alDeleteBuffers(1, &b.mono);
@@ -102,8 +114,9 @@ const OpenAlOutput::Buffer* OpenAlOutput::buffer(const SoundClip& clip) {
             auto upload = [](const PcmData& d) {
                 ALuint id = 0;
                 alGenBuffers(1, &id);
-                alBufferData(id, d.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, d.samples.data(),
-                             static_cast<ALsizei>(d.samples.size() * sizeof(std::int16_t)), d.sampleRate);
+                alBufferData(
+                    id, d.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, d.samples.data(),
+                    static_cast<ALsizei>(d.samples.size() * sizeof(std::int16_t)), d.sampleRate);
                 return id;
             };
             b.original = upload(pcm);
@@ -271,7 +284,8 @@ void OpenAlOutput::advance(float realDelta) {
 
 void OpenAlOutput::render(float* interleaved, int frames) {
     if (!loopback_ || !makeCurrent() || frames <= 0) return;
-    static auto renderFn = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    static auto renderFn = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+        alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (renderFn) renderFn(device_, interleaved, frames);
 }
 

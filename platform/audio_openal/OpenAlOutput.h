@@ -56,8 +56,8 @@ private:
         float seconds = 0;
     };
     struct Voice {
-        unsigned source = 0;   // 0: a silent-clock voice
-        int silent = -1;       // id on silent_
+        unsigned source = 0;  // 0: a silent-clock voice
+        int silent = -1;      // id on silent_
         bool positional = false;
         bool paused = false;
     };

@@ -14,6 +14,8 @@ void setCursorLocked(bool locked) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
 }
 
-bool cursorLocked() { return gLocked; }
+bool cursorLocked() {
+    return gLocked;
+}
 
 }  // namespace heist

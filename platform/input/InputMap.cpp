@@ -26,10 +26,13 @@ bool knownMouseButton(const std::string& s) {
     return s == "left" || s == "middle" || s == "right" || s == "x1" || s == "x2";
 }
 
-bool knownGamepadAxis(const std::string& s) { return SDL_GameControllerGetAxisFromString(s.c_str()) != SDL_CONTROLLER_AXIS_INVALID; }
+bool knownGamepadAxis(const std::string& s) {
+    return SDL_GameControllerGetAxisFromString(s.c_str()) != SDL_CONTROLLER_AXIS_INVALID;
+}
 
 bool knownGamepadButton(const std::string& s) {
-    if (SDL_GameControllerGetButtonFromString(s.c_str()) != SDL_CONTROLLER_BUTTON_INVALID) return true;
+    if (SDL_GameControllerGetButtonFromString(s.c_str()) != SDL_CONTROLLER_BUTTON_INVALID)
+        return true;
     return s == "lefttrigger" || s == "righttrigger";
 }
 
@@ -41,8 +44,9 @@ public:
         throw ParseError{where(file_, n.Mark()) + ": " + what};
     }
 
-    std::vector<std::string> names(const YAML::Node& n, const std::string& ctx, bool (*valid)(const std::string&),
-                                   const char* kind, const char* hint) const {
+    std::vector<std::string> names(const YAML::Node& n, const std::string& ctx,
+                                   bool (*valid)(const std::string&), const char* kind,
+                                   const char* hint) const {
         std::vector<std::string> out;
         if (!n || n.IsNull()) return out;
         YAML::Node list = n;
@@ -55,7 +59,8 @@ public:
             const YAML::Node& at = n.IsScalar() ? n : item;
             if (!item.IsScalar()) fail(at, ctx + ": expected a " + std::string(kind) + " name");
             std::string s = item.as<std::string>();
-            if (!valid(s)) fail(at, ctx + ": unknown " + std::string(kind) + " '" + s + "' (" + hint + ")");
+            if (!valid(s))
+                fail(at, ctx + ": unknown " + std::string(kind) + " '" + s + "' (" + hint + ")");
             out.push_back(s);
         }
         return out;
@@ -84,26 +89,38 @@ public:
         for (const auto& kv : n) {
             std::string key = kv.first.as<std::string>();
             const YAML::Node& v = kv.second;
-            if (key == "negative") a.negative = names(v, ctx, isKey, "key", "use SDL key names such as W, Left Shift, Space");
-            else if (key == "positive") a.positive = names(v, ctx, isKey, "key", "use SDL key names such as W, Left Shift, Space");
+            if (key == "negative")
+                a.negative =
+                    names(v, ctx, isKey, "key", "use SDL key names such as W, Left Shift, Space");
+            else if (key == "positive")
+                a.positive =
+                    names(v, ctx, isKey, "key", "use SDL key names such as W, Left Shift, Space");
             else if (key == "gamepad") {
                 if (!v.IsScalar()) fail(v, ctx + ": gamepad takes one axis name");
                 a.gamepad = v.as<std::string>();
                 if (!a.gamepad.empty() && !knownGamepadAxis(a.gamepad))
-                    fail(v, ctx + ": unknown gamepad axis '" + a.gamepad + "' (leftx, lefty, rightx, righty, lefttrigger, righttrigger)");
-            } else if (key == "gamepadScale") a.gamepadScale = number(v, ctx + " gamepadScale");
-            else if (key == "deadZone") a.deadZone = number(v, ctx + " deadZone");
+                    fail(v, ctx + ": unknown gamepad axis '" + a.gamepad +
+                                "' (leftx, lefty, rightx, righty, lefttrigger, righttrigger)");
+            } else if (key == "gamepadScale")
+                a.gamepadScale = number(v, ctx + " gamepadScale");
+            else if (key == "deadZone")
+                a.deadZone = number(v, ctx + " deadZone");
             else if (key == "mouse") {
                 if (!v.IsScalar()) fail(v, ctx + ": mouse takes x, y or wheel");
                 a.mouse = v.as<std::string>();
                 if (a.mouse != "x" && a.mouse != "y" && a.mouse != "wheel" && !a.mouse.empty())
                     fail(v, ctx + ": unknown mouse axis '" + a.mouse + "' (x, y or wheel)");
-            } else if (key == "sensitivity") a.sensitivity = number(v, ctx + " sensitivity");
-            else if (key == "invert") a.invert = flag(v, ctx + " invert");
-            else fail(kv.first, ctx + ": unknown setting '" + key +
-                                    "' (negative, positive, gamepad, gamepadScale, deadZone, mouse, sensitivity, invert)");
+            } else if (key == "sensitivity")
+                a.sensitivity = number(v, ctx + " sensitivity");
+            else if (key == "invert")
+                a.invert = flag(v, ctx + " invert");
+            else
+                fail(kv.first, ctx + ": unknown setting '" + key +
+                                   "' (negative, positive, gamepad, gamepadScale, deadZone, mouse, "
+                                   "sensitivity, invert)");
         }
-        if (a.deadZone < 0 || a.deadZone >= 1) fail(n, ctx + ": deadZone must be at least 0 and below 1");
+        if (a.deadZone < 0 || a.deadZone >= 1)
+            fail(n, ctx + ": deadZone must be at least 0 and below 1");
         return a;
     }
 
@@ -115,16 +132,24 @@ public:
         for (const auto& kv : n) {
             std::string key = kv.first.as<std::string>();
             const YAML::Node& v = kv.second;
-            if (key == "keys") b.keys = names(v, ctx, isKey, "key", "use SDL key names such as W, Left Shift, Space");
-            else if (key == "mouse") b.mouse = names(v, ctx, knownMouseButton, "mouse button", "left, middle, right, x1, x2");
+            if (key == "keys")
+                b.keys =
+                    names(v, ctx, isKey, "key", "use SDL key names such as W, Left Shift, Space");
+            else if (key == "mouse")
+                b.mouse =
+                    names(v, ctx, knownMouseButton, "mouse button", "left, middle, right, x1, x2");
             else if (key == "gamepad")
-                b.gamepad = names(v, ctx, knownGamepadButton, "gamepad button", "a, b, x, y, leftshoulder, righttrigger, dpup, start, ...");
-            else fail(kv.first, ctx + ": unknown setting '" + key + "' (keys, mouse, gamepad)");
+                b.gamepad = names(v, ctx, knownGamepadButton, "gamepad button",
+                                  "a, b, x, y, leftshoulder, righttrigger, dpup, start, ...");
+            else
+                fail(kv.first, ctx + ": unknown setting '" + key + "' (keys, mouse, gamepad)");
         }
         return b;
     }
 
-    static bool isKey(const std::string& s) { return SDL_GetScancodeFromName(s.c_str()) != SDL_SCANCODE_UNKNOWN; }
+    static bool isKey(const std::string& s) {
+        return SDL_GetScancodeFromName(s.c_str()) != SDL_SCANCODE_UNKNOWN;
+    }
 
 private:
     const std::string& file_;
@@ -176,7 +201,8 @@ InputMap InputMap::defaults() {
     return m;
 }
 
-std::optional<InputMap> InputMap::parse(const std::string& text, const std::string& fileName, std::string& error) {
+std::optional<InputMap> InputMap::parse(const std::string& text, const std::string& fileName,
+                                        std::string& error) {
     InputMap out;
     try {
         YAML::Node root = YAML::Load(text);
@@ -224,21 +250,25 @@ std::optional<InputMap> InputMap::parse(const std::string& text, const std::stri
 std::string InputMap::toYaml() const {
     std::ostringstream o;
     o << "# Controls. Edit and restart the game; a file with a mistake is reported in the log and\n"
-         "# the default controls are used until it is fixed. Delete this file to restore the defaults.\n"
-         "# Keys: SDL key names (W, Left Shift, Space, Return, Escape, Left Ctrl, F1, Keypad 0 ...).\n"
+         "# the default controls are used until it is fixed. Delete this file to restore the "
+         "defaults.\n"
+         "# Keys: SDL key names (W, Left Shift, Space, Return, Escape, Left Ctrl, F1, Keypad 0 "
+         "...).\n"
          "# Mouse buttons: left, middle, right, x1, x2. Mouse axes: x, y (up is positive), wheel.\n"
          "# Gamepad buttons: a, b, x, y, back, guide, start, leftstick, rightstick, leftshoulder,\n"
          "#   rightshoulder, dpup, dpdown, dpleft, dpright, lefttrigger, righttrigger.\n"
          "# invert: flips the gamepad axis. A negative mouse sensitivity inverts the mouse.\n"
-         "# Gamepad axes: leftx, lefty, rightx, righty (y is positive downwards), lefttrigger, righttrigger.\n"
+         "# Gamepad axes: leftx, lefty, rightx, righty (y is positive downwards), lefttrigger, "
+         "righttrigger.\n"
          "axes:\n";
     for (const auto& a : axes) {
         o << "  " << quoted(a.name) << ": {";
         writeList(o, "negative", a.negative);
         o << ", ";
         writeList(o, "positive", a.positive);
-        o << ", gamepad: " << quoted(a.gamepad) << ", gamepadScale: " << a.gamepadScale << ", deadZone: " << a.deadZone
-          << ", mouse: " << quoted(a.mouse) << ", sensitivity: " << a.sensitivity << ", invert: " << (a.invert ? "true" : "false")
+        o << ", gamepad: " << quoted(a.gamepad) << ", gamepadScale: " << a.gamepadScale
+          << ", deadZone: " << a.deadZone << ", mouse: " << quoted(a.mouse)
+          << ", sensitivity: " << a.sensitivity << ", invert: " << (a.invert ? "true" : "false")
           << "}\n";
     }
     o << "buttons:\n";
@@ -262,7 +292,9 @@ InputMap InputMap::loadOrCreate(const std::string& path) {
         if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
         std::ofstream out(path);
         out << d.toYaml();
-        if (!out) Log::warning("input mapping " + path + " could not be written; using the default controls");
+        if (!out)
+            Log::warning("input mapping " + path +
+                         " could not be written; using the default controls");
         return d;
     }
     std::ifstream in(path);

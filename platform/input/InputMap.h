@@ -27,10 +27,10 @@ struct AxisBinding {
     std::vector<std::string> positive;  ///< keys giving +1
     std::string gamepad;                ///< gamepad axis, empty for none
     float gamepadScale = 1;
-    float deadZone = 0.2f;              ///< gamepad values below this (absolute) read 0
-    std::string mouse;                  ///< x, y, wheel or empty
-    float sensitivity = 1;              ///< multiplies mouse movement (pixels or wheel notches)
-    bool invert = false;                ///< flips the gamepad axis (not keys or mouse)
+    float deadZone = 0.2f;  ///< gamepad values below this (absolute) read 0
+    std::string mouse;      ///< x, y, wheel or empty
+    float sensitivity = 1;  ///< multiplies mouse movement (pixels or wheel notches)
+    bool invert = false;    ///< flips the gamepad axis (not keys or mouse)
 };
 
 struct ButtonBinding {
@@ -49,7 +49,8 @@ struct InputMap {
     /// Parses the YAML text of a mapping file. On a fault returns nothing and sets `error` to
     /// "<fileName>:<line>:<column>: <what>". Axes and buttons the file leaves out keep their
     /// defaults, so a file from an older version still has every control.
-    static std::optional<InputMap> parse(const std::string& text, const std::string& fileName, std::string& error);
+    static std::optional<InputMap> parse(const std::string& text, const std::string& fileName,
+                                         std::string& error);
     /// The file form (round-trips through parse).
     std::string toYaml() const;
 

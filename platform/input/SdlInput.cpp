@@ -24,7 +24,9 @@ std::vector<SDL_Scancode> scancodes(const std::vector<std::string>& names) {
 }
 }  // namespace
 
-SdlInput::SdlInput(InputMap map) { setMap(std::move(map)); }
+SdlInput::SdlInput(InputMap map) {
+    setMap(std::move(map));
+}
 
 SdlInput::~SdlInput() {
     for (auto& [id, p] : pads_)
@@ -40,7 +42,8 @@ void SdlInput::setMap(InputMap map) {
         c.name = a.name;
         c.neg = scancodes(a.negative);
         c.pos = scancodes(a.positive);
-        c.pad = a.gamepad.empty() ? SDL_CONTROLLER_AXIS_INVALID : SDL_GameControllerGetAxisFromString(a.gamepad.c_str());
+        c.pad = a.gamepad.empty() ? SDL_CONTROLLER_AXIS_INVALID
+                                  : SDL_GameControllerGetAxisFromString(a.gamepad.c_str());
         c.padScale = a.gamepadScale;
         c.deadZone = a.deadZone;
         c.sensitivity = a.sensitivity;
@@ -55,9 +58,12 @@ void SdlInput::setMap(InputMap map) {
         for (const auto& m : b.mouse)
             if (int n = mouseButtonNumber(m); n > 0) c.mouse.push_back(n);
         for (const auto& g : b.gamepad) {
-            if (g == "lefttrigger") c.padTriggers.push_back(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-            else if (g == "righttrigger") c.padTriggers.push_back(SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
-            else if (auto btn = SDL_GameControllerGetButtonFromString(g.c_str()); btn != SDL_CONTROLLER_BUTTON_INVALID)
+            if (g == "lefttrigger")
+                c.padTriggers.push_back(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+            else if (g == "righttrigger")
+                c.padTriggers.push_back(SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+            else if (auto btn = SDL_GameControllerGetButtonFromString(g.c_str());
+                     btn != SDL_CONTROLLER_BUTTON_INVALID)
                 c.padButtons.push_back(btn);
         }
         buttons_.push_back(std::move(c));
@@ -70,7 +76,9 @@ void SdlInput::setWindowScale(float sx, float sy, int screenHeight) {
     screenHeight_ = screenHeight;
 }
 
-SdlInput::Pad& SdlInput::pad(SDL_JoystickID id) { return pads_[id]; }
+SdlInput::Pad& SdlInput::pad(SDL_JoystickID id) {
+    return pads_[id];
+}
 
 bool SdlInput::handleEvent(const SDL_Event& e) {
     switch (e.type) {
@@ -81,15 +89,18 @@ bool SdlInput::handleEvent(const SDL_Event& e) {
             return true;
         case SDL_MOUSEMOTION:
             mouseDX_ += static_cast<float>(e.motion.xrel);
-            mouseDY_ -= static_cast<float>(e.motion.yrel);  // screen y grows downwards; axes grow upwards
-            pointer_ = {static_cast<float>(e.motion.x) * sx_, static_cast<float>(screenHeight_) - static_cast<float>(e.motion.y) * sy_};
+            mouseDY_ -=
+                static_cast<float>(e.motion.yrel);  // screen y grows downwards; axes grow upwards
+            pointer_ = {static_cast<float>(e.motion.x) * sx_,
+                        static_cast<float>(screenHeight_) - static_cast<float>(e.motion.y) * sy_};
             pointerChanged_ = true;
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
             if (e.button.button < mouseButtons_.size()) mouseButtons_[e.button.button] = down;
-            pointer_ = {static_cast<float>(e.button.x) * sx_, static_cast<float>(screenHeight_) - static_cast<float>(e.button.y) * sy_};
+            pointer_ = {static_cast<float>(e.button.x) * sx_,
+                        static_cast<float>(screenHeight_) - static_cast<float>(e.button.y) * sy_};
             // Touches arrive as the left button too (SDL's touch-to-mouse events), so a tap
             // on a touch screen presses the pointer like a click does.
             if (e.button.button == SDL_BUTTON_LEFT) pointerDown_ = down;
@@ -122,14 +133,16 @@ bool SdlInput::handleEvent(const SDL_Event& e) {
         }
         case SDL_CONTROLLERAXISMOTION:
             if (e.caxis.axis < SDL_CONTROLLER_AXIS_MAX)
-                pad(e.caxis.which).axes[e.caxis.axis] = std::max(-1.f, static_cast<float>(e.caxis.value) / 32767.f);
+                pad(e.caxis.which).axes[e.caxis.axis] =
+                    std::max(-1.f, static_cast<float>(e.caxis.value) / 32767.f);
             return true;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
             if (e.cbutton.button < SDL_CONTROLLER_BUTTON_MAX)
                 pad(e.cbutton.which).buttons[e.cbutton.button] = e.type == SDL_CONTROLLERBUTTONDOWN;
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -159,7 +172,9 @@ void SdlInput::apply(Input& input) {
         if (a.pad != SDL_CONTROLLER_AXIS_INVALID) {
             float g = padAxis(a.pad);
             // Rescale past the dead zone so a stick still reaches full travel.
-            g = std::abs(g) < a.deadZone ? 0.f : std::copysign((std::abs(g) - a.deadZone) / (1 - a.deadZone), g);
+            g = std::abs(g) < a.deadZone
+                    ? 0.f
+                    : std::copysign((std::abs(g) - a.deadZone) / (1 - a.deadZone), g);
             g *= a.padScale;
             if (a.invert) g = -g;
             if (std::abs(g) > std::abs(v)) v = g;

@@ -43,7 +43,7 @@ public:
 private:
     struct Pad {
         SDL_GameController* handle = nullptr;  // owned; null for a pad known only by its events
-        std::array<float, SDL_CONTROLLER_AXIS_MAX> axes{};      // -1..1
+        std::array<float, SDL_CONTROLLER_AXIS_MAX> axes{};  // -1..1
         std::array<bool, SDL_CONTROLLER_BUTTON_MAX> buttons{};
     };
     struct CompiledAxis {

@@ -30,7 +30,9 @@ bool UiPointer::clickAt(Vec2 pixel, std::string* why) {
     layout_.build(engine_);
     UiButton* b = layout_.hit(pixel);
     if (!b) {
-        if (why) *why = "no button at (" + std::to_string(static_cast<int>(pixel.x)) + ", " + std::to_string(static_cast<int>(pixel.y)) + ")";
+        if (why)
+            *why = "no button at (" + std::to_string(static_cast<int>(pixel.x)) + ", " +
+                   std::to_string(static_cast<int>(pixel.y)) + ")";
         return false;
     }
     if (!b->click(why)) return false;

@@ -40,11 +40,14 @@ void DebugDraw::line(const Vec3& a, const Vec3& b, Color color) {
     if (f.lines.size() < kMaxShapes) f.lines.push_back({a, b, color});
 }
 
-void DebugDraw::ray(const Vec3& origin, const Vec3& direction, Color color) { line(origin, origin + direction, color); }
+void DebugDraw::ray(const Vec3& origin, const Vec3& direction, Color color) {
+    line(origin, origin + direction, color);
+}
 
 void DebugDraw::sphere(const Vec3& center, float radius, Color color) {
     Frame& f = frameForWrite();
-    if (f.spheres.size() < kMaxShapes) f.spheres.push_back({center, radius < 0 ? 0 : radius, color});
+    if (f.spheres.size() < kMaxShapes)
+        f.spheres.push_back({center, radius < 0 ? 0 : radius, color});
 }
 
 const std::vector<DebugLine>& DebugDraw::lines(unsigned long long frame) {

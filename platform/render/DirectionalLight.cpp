@@ -4,7 +4,9 @@
 
 namespace heist {
 
-Vec3 DirectionalLight::direction() const { return glm::normalize(object().forward()); }
+Vec3 DirectionalLight::direction() const {
+    return glm::normalize(object().forward());
+}
 
 void DirectionalLight::reflect(TypeBuilder<DirectionalLight>& t) {
     t.field("color", &DirectionalLight::color)

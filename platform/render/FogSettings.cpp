@@ -21,7 +21,8 @@ float FogSettings::visibility(float distance) const {
             float span = std::max(end - start, 1e-3f);
             return std::clamp((end - distance) / span, 0.f, 1.f);
         }
-        case FogMode::Exponential: return std::exp(-std::max(density, 0.f) * distance);
+        case FogMode::Exponential:
+            return std::exp(-std::max(density, 0.f) * distance);
         case FogMode::ExponentialSquared: {
             float d = std::max(density, 0.f) * distance;
             return std::exp(-d * d);

@@ -61,7 +61,8 @@ bool Font::load(const std::string& path, std::string& error) {
         error = "font " + path + " cannot be opened";
         return false;
     }
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
     info_.assign(sizeof(stbtt_fontinfo), 0);
     auto* info = reinterpret_cast<stbtt_fontinfo*>(info_.data());
     int offset = data.empty() ? -1 : stbtt_GetFontOffsetForIndex(data.data(), 0);
@@ -123,7 +124,8 @@ const FontSize& Font::size(float pixels) {
             at += r.count;
             ranges.push_back(pr);
         }
-        int ok = stbtt_PackFontRanges(&pc, ttf_.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
+        int ok = stbtt_PackFontRanges(&pc, ttf_.data(), 0, ranges.data(),
+                                      static_cast<int>(ranges.size()));
         stbtt_PackEnd(&pc);
         if (ok) {
             fs.atlasWidth = w;
@@ -132,7 +134,8 @@ const FontSize& Font::size(float pixels) {
         }
     }
     if (fs.atlasWidth == 0) {
-        Log::error("font atlas for " + std::to_string(px) + " px does not fit in 2048x2048; text of that size is not drawn");
+        Log::error("font atlas for " + std::to_string(px) +
+                   " px does not fit in 2048x2048; text of that size is not drawn");
         fs.coverage.clear();
         return fs;
     }
@@ -140,13 +143,15 @@ const FontSize& Font::size(float pixels) {
     std::memcpy(fs.packed.data(), chars.data(), fs.packed.size());
     int at = 0;
     for (const Range& r : kRanges)
-        for (int k = 0; k < r.count; ++k) fs.glyphIndex[static_cast<std::uint32_t>(r.first + k)] = at++;
+        for (int k = 0; k < r.count; ++k)
+            fs.glyphIndex[static_cast<std::uint32_t>(r.first + k)] = at++;
     // The packer fills from the top-left, so the bottom-right corner is nearly always free: a
     // 4x4 solid patch there (sampled at its centre, clear of filtering) serves rectangles.
     const int w = fs.atlasWidth, h = fs.atlasHeight;
     bool free = true;
     for (int y = h - 6; y < h && free; ++y)
-        for (int x = w - 6; x < w && free; ++x) free = fs.coverage[static_cast<std::size_t>(y * w + x)] == 0;
+        for (int x = w - 6; x < w && free; ++x)
+            free = fs.coverage[static_cast<std::size_t>(y * w + x)] == 0;
     if (free) {
         for (int y = h - 4; y < h; ++y)
             for (int x = w - 4; x < w; ++x) fs.coverage[static_cast<std::size_t>(y * w + x)] = 255;
@@ -176,8 +181,8 @@ float Font::measure(std::string_view text, float pixels) {
     return std::max(best, w);
 }
 
-void Font::layout(std::string_view text, float pixels, float x, float y, float w, float h, HAlign align,
-                  std::vector<GlyphQuad>& out) {
+void Font::layout(std::string_view text, float pixels, float x, float y, float w, float h,
+                  HAlign align, std::vector<GlyphQuad>& out) {
     const FontSize& fs = size(pixels);
     if (fs.atlasWidth == 0 || text.empty()) return;
     float s = scaleFor(pixels);
@@ -206,7 +211,8 @@ void Font::layout(std::string_view text, float pixels, float x, float y, float w
             lastSpace = std::string_view::npos;
             // Re-measure what moved to the new line.
             width = 0;
-            for (std::size_t k = lineBegin; k < at;) width += advance(fs, nextCodePoint(text, k)) * s;
+            for (std::size_t k = lineBegin; k < at;)
+                width += advance(fs, nextCodePoint(text, k)) * s;
         }
         width += adv;
     }
@@ -217,7 +223,9 @@ void Font::layout(std::string_view text, float pixels, float x, float y, float w
     float top = y + h * 0.5f + blockH * 0.5f;  // block centred vertically
     for (std::size_t li = 0; li < lines.size(); ++li) {
         const Line& L = lines[li];
-        float lx = align == HAlign::Left ? x : align == HAlign::Right ? x + w - L.width : x + (w - L.width) * 0.5f;
+        float lx = align == HAlign::Left    ? x
+                   : align == HAlign::Right ? x + w - L.width
+                                            : x + (w - L.width) * 0.5f;
         float baseline = top - fs.ascent * s - lineH * static_cast<float>(li);
         float penX = 0, penY = 0;  // in baked pixels, y down
         for (std::size_t i = L.begin; i < L.end;) {
@@ -226,10 +234,11 @@ void Font::layout(std::string_view text, float pixels, float x, float y, float w
             if (it == fs.glyphIndex.end()) it = fs.glyphIndex.find('?');
             if (it == fs.glyphIndex.end()) continue;
             stbtt_aligned_quad q;
-            stbtt_GetPackedQuad(reinterpret_cast<const stbtt_packedchar*>(fs.packed.data()), fs.atlasWidth, fs.atlasHeight,
-                                it->second, &penX, &penY, &q, 0);
+            stbtt_GetPackedQuad(reinterpret_cast<const stbtt_packedchar*>(fs.packed.data()),
+                                fs.atlasWidth, fs.atlasHeight, it->second, &penX, &penY, &q, 0);
             if (cp == ' ' || q.x1 <= q.x0) continue;
-            out.push_back({lx + q.x0 * s, baseline - q.y1 * s, lx + q.x1 * s, baseline - q.y0 * s, q.s0, q.t0, q.s1, q.t1});
+            out.push_back({lx + q.x0 * s, baseline - q.y1 * s, lx + q.x1 * s, baseline - q.y0 * s,
+                           q.s0, q.t0, q.s1, q.t1});
         }
     }
 }
@@ -241,7 +250,8 @@ Font* Font::defaultFont() {
         tried = true;
         auto f = std::make_unique<Font>();
         std::string error;
-        for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/dejavu/DejaVuSans.ttf"})
+        for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                              "/usr/share/fonts/dejavu/DejaVuSans.ttf"})
             if (f->load(p, error)) {
                 font = std::move(f);
                 break;

@@ -24,7 +24,7 @@ struct GlyphQuad {
 struct FontSize {
     int pixels = 0;
     int atlasWidth = 0, atlasHeight = 0;
-    std::vector<std::uint8_t> coverage;  ///< atlasWidth x atlasHeight, top row first
+    std::vector<std::uint8_t> coverage;          ///< atlasWidth x atlasHeight, top row first
     float ascent = 0, descent = 0, lineGap = 0;  ///< pixels; descent is negative
     float lineHeight() const { return ascent - descent + lineGap; }
     /// Opaque per-glyph packing data (stb_truetype's packed characters).
@@ -55,8 +55,8 @@ public:
     /// Lays `text` out inside a rectangle (pixels, origin bottom-left): words wrap at the
     /// rectangle's width, '\n' breaks lines, lines are aligned horizontally and the block is
     /// centred vertically. Text that does not fit overflows the rectangle rather than vanish.
-    void layout(std::string_view text, float pixels, float x, float y, float w, float h, HAlign align,
-                std::vector<GlyphQuad>& out);
+    void layout(std::string_view text, float pixels, float x, float y, float w, float h,
+                HAlign align, std::vector<GlyphQuad>& out);
 
     /// The DejaVu Sans face of the system, loaded once; null when missing.
     static Font* defaultFont();

@@ -19,17 +19,22 @@ public:
     AccessorReader(const tinygltf::Model& m, int index) {
         if (index < 0 || index >= static_cast<int>(m.accessors.size())) return;
         acc_ = &m.accessors[static_cast<std::size_t>(index)];
-        if (acc_->bufferView < 0 || acc_->bufferView >= static_cast<int>(m.bufferViews.size())) return;
+        if (acc_->bufferView < 0 || acc_->bufferView >= static_cast<int>(m.bufferViews.size()))
+            return;
         const auto& view = m.bufferViews[static_cast<std::size_t>(acc_->bufferView)];
         if (view.buffer < 0 || view.buffer >= static_cast<int>(m.buffers.size())) return;
         const auto& buf = m.buffers[static_cast<std::size_t>(view.buffer)];
         comps_ = tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(acc_->type));
-        compSize_ = tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(acc_->componentType));
+        compSize_ =
+            tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(acc_->componentType));
         if (comps_ <= 0 || compSize_ <= 0) return;
         stride_ = acc_->ByteStride(view);
         if (stride_ <= 0) return;
         std::size_t start = view.byteOffset + acc_->byteOffset;
-        std::size_t need = acc_->count == 0 ? 0 : start + (acc_->count - 1) * static_cast<std::size_t>(stride_) + static_cast<std::size_t>(comps_ * compSize_);
+        std::size_t need = acc_->count == 0
+                               ? 0
+                               : start + (acc_->count - 1) * static_cast<std::size_t>(stride_) +
+                                     static_cast<std::size_t>(comps_ * compSize_);
         // A file whose accessor runs past its buffer is rejected instead of read out of bounds.
         if (need > buf.data.size() || start > buf.data.size()) return;
         data_ = buf.data.data() + start;
@@ -48,22 +53,28 @@ public:
             }
             const unsigned char* q = p + c * compSize_;
             switch (acc_->componentType) {
-                case TINYGLTF_COMPONENT_TYPE_FLOAT: std::memcpy(&out[c], q, 4); break;
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: out[c] = *q / 255.f; break;
+                case TINYGLTF_COMPONENT_TYPE_FLOAT:
+                    std::memcpy(&out[c], q, 4);
+                    break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                    out[c] = *q / 255.f;
+                    break;
                 case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
                     std::uint16_t v;
                     std::memcpy(&v, q, 2);
                     out[c] = v / 65535.f;
                     break;
                 }
-                default: out[c] = 0;
+                default:
+                    out[c] = 0;
             }
         }
     }
     std::uint32_t index(std::size_t i) const {
         const unsigned char* p = data_ + i * static_cast<std::size_t>(stride_);
         switch (acc_->componentType) {
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return *p;
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                return *p;
             case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
                 std::uint16_t v;
                 std::memcpy(&v, p, 2);
@@ -74,7 +85,8 @@ public:
                 std::memcpy(&v, p, 4);
                 return v;
             }
-            default: return 0;
+            default:
+                return 0;
         }
     }
 
@@ -88,22 +100,29 @@ private:
 Mat4 nodeMatrix(const tinygltf::Node& n) {
     if (n.matrix.size() == 16) {
         Mat4 m;
-        for (int i = 0; i < 16; ++i) glm::value_ptr(m)[i] = static_cast<float>(n.matrix[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < 16; ++i)
+            glm::value_ptr(m)[i] = static_cast<float>(n.matrix[static_cast<std::size_t>(i)]);
         return m;
     }
     Mat4 m(1.f);
     if (n.translation.size() == 3)
-        m = glm::translate(m, Vec3(static_cast<float>(n.translation[0]), static_cast<float>(n.translation[1]), static_cast<float>(n.translation[2])));
+        m = glm::translate(
+            m, Vec3(static_cast<float>(n.translation[0]), static_cast<float>(n.translation[1]),
+                    static_cast<float>(n.translation[2])));
     if (n.rotation.size() == 4)
-        m *= glm::mat4_cast(Quat(static_cast<float>(n.rotation[3]), static_cast<float>(n.rotation[0]),
-                                 static_cast<float>(n.rotation[1]), static_cast<float>(n.rotation[2])));
+        m *= glm::mat4_cast(
+            Quat(static_cast<float>(n.rotation[3]), static_cast<float>(n.rotation[0]),
+                 static_cast<float>(n.rotation[1]), static_cast<float>(n.rotation[2])));
     if (n.scale.size() == 3)
-        m = glm::scale(m, Vec3(static_cast<float>(n.scale[0]), static_cast<float>(n.scale[1]), static_cast<float>(n.scale[2])));
+        m = glm::scale(m, Vec3(static_cast<float>(n.scale[0]), static_cast<float>(n.scale[1]),
+                               static_cast<float>(n.scale[2])));
     return m;
 }
 
-bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, const Mat4& xf, ModelData& out, std::string& error) {
-    if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) return true;  // lines and points are not drawn
+bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, const Mat4& xf,
+                  ModelData& out, std::string& error) {
+    if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1)
+        return true;  // lines and points are not drawn
     auto pos = prim.attributes.find("POSITION");
     if (pos == prim.attributes.end()) return true;
     AccessorReader p(m, pos->second);
@@ -152,7 +171,8 @@ bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, con
             part.mesh.indices.push_back(k);
         }
     } else {
-        for (std::uint32_t i = 0; i < part.mesh.vertices.size(); ++i) part.mesh.indices.push_back(i);
+        for (std::uint32_t i = 0; i < part.mesh.vertices.size(); ++i)
+            part.mesh.indices.push_back(i);
     }
     part.mesh.indices.resize(part.mesh.indices.size() / 3 * 3);
     if (!nr.ok()) {
@@ -167,21 +187,27 @@ bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, con
             b.normal += n;
             c.normal += n;
         }
-        for (auto& v : part.mesh.vertices) v.normal = glm::dot(v.normal, v.normal) > 1e-12f ? glm::normalize(v.normal) : Vec3(0, 1, 0);
+        for (auto& v : part.mesh.vertices)
+            v.normal =
+                glm::dot(v.normal, v.normal) > 1e-12f ? glm::normalize(v.normal) : Vec3(0, 1, 0);
     }
     // A mirroring transform flips the winding; swap two corners so front faces stay CCW.
     if (glm::determinant(glm::mat3(xf)) < 0)
-        for (std::size_t t = 0; t < part.mesh.indices.size(); t += 3) std::swap(part.mesh.indices[t + 1], part.mesh.indices[t + 2]);
+        for (std::size_t t = 0; t < part.mesh.indices.size(); t += 3)
+            std::swap(part.mesh.indices[t + 1], part.mesh.indices[t + 2]);
 
     if (prim.material >= 0 && prim.material < static_cast<int>(m.materials.size())) {
         const auto& pbr = m.materials[static_cast<std::size_t>(prim.material)].pbrMetallicRoughness;
         if (pbr.baseColorFactor.size() == 4)
-            part.baseColor = {static_cast<float>(pbr.baseColorFactor[0]), static_cast<float>(pbr.baseColorFactor[1]),
-                              static_cast<float>(pbr.baseColorFactor[2]), static_cast<float>(pbr.baseColorFactor[3])};
+            part.baseColor = {static_cast<float>(pbr.baseColorFactor[0]),
+                              static_cast<float>(pbr.baseColorFactor[1]),
+                              static_cast<float>(pbr.baseColorFactor[2]),
+                              static_cast<float>(pbr.baseColorFactor[3])};
         int tex = pbr.baseColorTexture.index;
         if (tex >= 0 && tex < static_cast<int>(m.textures.size())) {
             int src = m.textures[static_cast<std::size_t>(tex)].source;
-            if (src >= 0 && src < static_cast<int>(out.images.size()) && out.images[static_cast<std::size_t>(src)].width > 0)
+            if (src >= 0 && src < static_cast<int>(out.images.size()) &&
+                out.images[static_cast<std::size_t>(src)].width > 0)
                 part.image = src;
         }
     }
@@ -191,14 +217,17 @@ bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, con
 
 }  // namespace
 
-bool modelLoadingAvailable() { return true; }
+bool modelLoadingAvailable() {
+    return true;
+}
 
 std::shared_ptr<const ModelData> loadModel(const std::string& path, std::string& error) {
     tinygltf::TinyGLTF loader;
     tinygltf::Model model;
     std::string err, warn;
     bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
-    bool ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, path) : loader.LoadASCIIFromFile(&model, &err, &warn, path);
+    bool ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, path)
+                     : loader.LoadASCIIFromFile(&model, &err, &warn, path);
     if (!ok) {
         error = path + ": " + (err.empty() ? "cannot be read as glTF" : err);
         while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
@@ -208,7 +237,8 @@ std::shared_ptr<const ModelData> loadModel(const std::string& path, std::string&
     for (const auto& img : model.images) {
         ImageData d;
         if (img.bits == 8 && img.component == 4 && img.width > 0 && img.height > 0 &&
-            img.image.size() == static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 4) {
+            img.image.size() ==
+                static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 4) {
             d.width = img.width;
             d.height = img.height;
             d.rgba = img.image;
@@ -216,9 +246,12 @@ std::shared_ptr<const ModelData> loadModel(const std::string& path, std::string&
         out->images.push_back(std::move(d));
     }
     std::string fault;
-    std::function<bool(int, const Mat4&, int)> visit = [&](int nodeIndex, const Mat4& parent, int depth) {
-        // Node graphs are trees by the format's rules; the depth limit guards against a cyclic file.
-        if (nodeIndex < 0 || nodeIndex >= static_cast<int>(model.nodes.size()) || depth > 64) return true;
+    std::function<bool(int, const Mat4&, int)> visit = [&](int nodeIndex, const Mat4& parent,
+                                                           int depth) {
+        // Node graphs are trees by the format's rules; the depth limit guards against a cyclic
+        // file.
+        if (nodeIndex < 0 || nodeIndex >= static_cast<int>(model.nodes.size()) || depth > 64)
+            return true;
         const auto& node = model.nodes[static_cast<std::size_t>(nodeIndex)];
         Mat4 xf = parent * nodeMatrix(node);
         if (node.mesh >= 0 && node.mesh < static_cast<int>(model.meshes.size()))
@@ -240,7 +273,8 @@ std::shared_ptr<const ModelData> loadModel(const std::string& path, std::string&
         std::vector<bool> isChild(model.nodes.size(), false);
         for (const auto& n : model.nodes)
             for (int c : n.children)
-                if (c >= 0 && c < static_cast<int>(isChild.size())) isChild[static_cast<std::size_t>(c)] = true;
+                if (c >= 0 && c < static_cast<int>(isChild.size()))
+                    isChild[static_cast<std::size_t>(c)] = true;
         for (std::size_t i = 0; i < model.nodes.size(); ++i)
             if (!isChild[i] && !visit(static_cast<int>(i), Mat4(1.f), 0)) {
                 error = path + ": " + fault;
@@ -251,7 +285,8 @@ std::shared_ptr<const ModelData> loadModel(const std::string& path, std::string&
         error = path + ": holds no triangle meshes";
         return nullptr;
     }
-    for (const auto& part : out->parts) out->radius = std::max(out->radius, part.mesh.boundingRadius());
+    for (const auto& part : out->parts)
+        out->radius = std::max(out->radius, part.mesh.boundingRadius());
     return out;
 }
 

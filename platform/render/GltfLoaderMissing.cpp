@@ -3,7 +3,9 @@
 
 namespace heist {
 
-bool modelLoadingAvailable() { return false; }
+bool modelLoadingAvailable() {
+    return false;
+}
 
 std::shared_ptr<const ModelData> loadModel(const std::string& path, std::string& error) {
     error = path + ": this build cannot read glTF models (built without tinygltf)";

@@ -73,17 +73,21 @@ void disc(MeshData& m, float y, float r, bool upward, int slices) {
     }
     for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(slices); ++s) {
         std::uint32_t a = center + 1 + s, b = a + 1;
-        if (upward) m.indices.insert(m.indices.end(), {center, a, b});
-        else m.indices.insert(m.indices.end(), {center, b, a});
+        if (upward)
+            m.indices.insert(m.indices.end(), {center, a, b});
+        else
+            m.indices.insert(m.indices.end(), {center, b, a});
     }
 }
 
-void hemisphereRings(std::vector<Ring>& rings, float centerY, float r, bool top, int stacks, float v0, float v1) {
+void hemisphereRings(std::vector<Ring>& rings, float centerY, float r, bool top, int stacks,
+                     float v0, float v1) {
     for (int i = 0; i <= stacks; ++i) {
         float t = static_cast<float>(i) / stacks;
         // Bottom cap goes from the pole (-90 deg) up to the equator; top from equator to pole.
         float phi = top ? t * kPi / 2 : -kPi / 2 + t * kPi / 2;
-        rings.push_back({centerY + r * std::sin(phi), r * std::cos(phi), std::sin(phi), std::cos(phi), v0 + (v1 - v0) * t});
+        rings.push_back({centerY + r * std::sin(phi), r * std::cos(phi), std::sin(phi),
+                         std::cos(phi), v0 + (v1 - v0) * t});
     }
 }
 
@@ -93,7 +97,8 @@ MeshData sphere() {
     const int stacks = 16;
     for (int i = 0; i <= stacks; ++i) {
         float phi = -kPi / 2 + kPi * static_cast<float>(i) / stacks;
-        rings.push_back({0.5f * std::sin(phi), 0.5f * std::cos(phi), std::sin(phi), std::cos(phi), static_cast<float>(i) / stacks});
+        rings.push_back({0.5f * std::sin(phi), 0.5f * std::cos(phi), std::sin(phi), std::cos(phi),
+                         static_cast<float>(i) / stacks});
     }
     lathe(m, rings, 24);
     return m;
@@ -125,11 +130,16 @@ float MeshData::boundingRadius() const {
 
 MeshData makePrimitive(PrimitiveShape shape) {
     switch (shape) {
-        case PrimitiveShape::Box: return box();
-        case PrimitiveShape::Sphere: return sphere();
-        case PrimitiveShape::Capsule: return capsule();
-        case PrimitiveShape::Cylinder: return cylinder();
-        case PrimitiveShape::Plane: return plane();
+        case PrimitiveShape::Box:
+            return box();
+        case PrimitiveShape::Sphere:
+            return sphere();
+        case PrimitiveShape::Capsule:
+            return capsule();
+        case PrimitiveShape::Cylinder:
+            return cylinder();
+        case PrimitiveShape::Plane:
+            return plane();
     }
     return box();
 }

@@ -11,8 +11,8 @@ std::vector<MeshRenderer*>& runningList() {
 
 const std::vector<std::pair<std::string_view, PrimitiveShape>>& EnumNames<PrimitiveShape>::names() {
     static const std::vector<std::pair<std::string_view, PrimitiveShape>> n = {
-        {"Box", PrimitiveShape::Box},           {"Sphere", PrimitiveShape::Sphere},
-        {"Capsule", PrimitiveShape::Capsule},   {"Cylinder", PrimitiveShape::Cylinder},
+        {"Box", PrimitiveShape::Box},         {"Sphere", PrimitiveShape::Sphere},
+        {"Capsule", PrimitiveShape::Capsule}, {"Cylinder", PrimitiveShape::Cylinder},
         {"Plane", PrimitiveShape::Plane},
     };
     return n;
@@ -37,9 +37,13 @@ void MeshRenderer::onDisable() {
     slot_ = -1;
 }
 
-MeshRenderer::~MeshRenderer() { onDisable(); }
+MeshRenderer::~MeshRenderer() {
+    onDisable();
+}
 
-const std::vector<MeshRenderer*>& MeshRenderer::allRunning() { return runningList(); }
+const std::vector<MeshRenderer*>& MeshRenderer::allRunning() {
+    return runningList();
+}
 
 void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
     t.field("shape", &MeshRenderer::shape)

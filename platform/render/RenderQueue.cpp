@@ -10,11 +10,15 @@
 namespace heist {
 
 namespace {
-Color tint(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color tint(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 float primitiveRadius(PrimitiveShape s) {
-    static const float radius[5] = {makePrimitive(PrimitiveShape::Box).boundingRadius(), makePrimitive(PrimitiveShape::Sphere).boundingRadius(),
-                                    makePrimitive(PrimitiveShape::Capsule).boundingRadius(), makePrimitive(PrimitiveShape::Cylinder).boundingRadius(),
+    static const float radius[5] = {makePrimitive(PrimitiveShape::Box).boundingRadius(),
+                                    makePrimitive(PrimitiveShape::Sphere).boundingRadius(),
+                                    makePrimitive(PrimitiveShape::Capsule).boundingRadius(),
+                                    makePrimitive(PrimitiveShape::Cylinder).boundingRadius(),
                                     makePrimitive(PrimitiveShape::Plane).boundingRadius()};
     return radius[static_cast<int>(s)];
 }
@@ -41,7 +45,8 @@ struct Frustum {
 
 /// World-space bounding sphere of a mesh of radius `r` (around its origin) under `m`.
 bool culled(const Frustum& f, const Mat4& m, float r) {
-    float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+    float scale =
+        std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
     return f.outside(Vec3(m[3]), r * scale);
 }
 }  // namespace
@@ -65,7 +70,8 @@ void RenderQueue::build(Engine& engine, ModelCache& models, const Mat4* viewProj
                 if (c.a > 0) items_.push_back({r, m, p, c.a < 1});
             }
         } else if (r->color.a > 0) {
-            if (frustum && culled(*frustum, r->object().localToWorld(), primitiveRadius(r->shape))) {
+            if (frustum &&
+                culled(*frustum, r->object().localToWorld(), primitiveRadius(r->shape))) {
                 ++culled_;
                 continue;
             }
@@ -73,9 +79,12 @@ void RenderQueue::build(Engine& engine, ModelCache& models, const Mat4* viewProj
         }
     }
     auto key = [](const Item& i) {
-        return std::make_tuple(i.blended, i.model, i.part, i.model ? 0 : static_cast<int>(i.r->shape), std::string_view(i.r->texture));
+        return std::make_tuple(i.blended, i.model, i.part,
+                               i.model ? 0 : static_cast<int>(i.r->shape),
+                               std::string_view(i.r->texture));
     };
-    std::sort(items_.begin(), items_.end(), [&](const Item& a, const Item& b) { return key(a) < key(b); });
+    std::sort(items_.begin(), items_.end(),
+              [&](const Item& a, const Item& b) { return key(a) < key(b); });
 
     // Batches keep their instance vectors between frames so a steady scene allocates nothing.
     std::size_t used = 0;
@@ -94,7 +103,9 @@ void RenderQueue::build(Engine& engine, ModelCache& models, const Mat4* viewProj
         b.instances.clear();
         for (std::size_t k = i; k < j; ++k) {
             const Item& it = items_[k];
-            Color c = it.model ? tint(it.model->parts[static_cast<std::size_t>(it.part)].baseColor, it.r->color) : it.r->color;
+            Color c = it.model ? tint(it.model->parts[static_cast<std::size_t>(it.part)].baseColor,
+                                      it.r->color)
+                               : it.r->color;
             b.instances.push_back({it.r->object().localToWorld(), c, it.r->textureScale});
         }
         instances_ += static_cast<int>(j - i);

@@ -16,9 +16,12 @@ Color mix(Color a, Color b, float t) {
 
 Color buttonTint(Color base, ButtonLook look) {
     switch (look) {
-        case ButtonLook::Normal: return base;
-        case ButtonLook::Hovered: return mix(base, Color::white(), 0.18f);
-        case ButtonLook::Pressed: return mix(base, Color::black(), 0.30f);
+        case ButtonLook::Normal:
+            return base;
+        case ButtonLook::Hovered:
+            return mix(base, Color::white(), 0.18f);
+        case ButtonLook::Pressed:
+            return mix(base, Color::black(), 0.30f);
         case ButtonLook::Disabled: {
             Color c = mix(base, Color{0.5f, 0.5f, 0.5f, 1}, 0.6f);
             c.a = base.a * 0.5f;
@@ -40,11 +43,13 @@ void UiDrawList::build(Engine& engine, const UiButton* hovered, const UiButton* 
                     if (p && p->getComponentInParent<Canvas>()) continue;
                     canvases.push_back(c);
                 }
-    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     for (Canvas* c : canvases) walk(c->object(), c->scale(), hovered, pressed);
 }
 
-void UiDrawList::walk(const SceneObject& o, float scale, const UiButton* hovered, const UiButton* pressed) {
+void UiDrawList::walk(const SceneObject& o, float scale, const UiButton* hovered,
+                      const UiButton* pressed) {
     if (!o.activeInHierarchy()) return;
     bool hasLabelChild = false;
     for (const auto& comp : o.components()) {
@@ -71,9 +76,9 @@ void UiDrawList::walk(const SceneObject& o, float scale, const UiButton* hovered
             items_.push_back(std::move(it));
         } else if (auto* button = dynamic_cast<const UiButton*>(comp.get())) {
             ButtonLook look = !button->interactable ? ButtonLook::Disabled
-                              : button == pressed  ? ButtonLook::Pressed
-                              : button == hovered  ? ButtonLook::Hovered
-                                                   : ButtonLook::Normal;
+                              : button == pressed   ? ButtonLook::Pressed
+                              : button == hovered   ? ButtonLook::Hovered
+                                                    : ButtonLook::Normal;
             UiItem it;
             it.kind = UiItemKind::Rect;
             it.rect = button->screenRect();
@@ -83,12 +88,14 @@ void UiDrawList::walk(const SceneObject& o, float scale, const UiButton* hovered
             items_.push_back(it);
             if (!button->caption.empty()) {
                 for (const auto& ch : o.children())
-                    if (ch->activeInHierarchy() && ch->getComponent<TextLabel>()) hasLabelChild = true;
+                    if (ch->activeInHierarchy() && ch->getComponent<TextLabel>())
+                        hasLabelChild = true;
                 if (!hasLabelChild) {
                     UiItem cap;
                     cap.kind = UiItemKind::Text;
                     cap.rect = it.rect;
-                    cap.color = look == ButtonLook::Disabled ? Color{0.8f, 0.8f, 0.8f, 0.6f} : Color::white();
+                    cap.color = look == ButtonLook::Disabled ? Color{0.8f, 0.8f, 0.8f, 0.6f}
+                                                             : Color::white();
                     cap.text = button->caption;
                     cap.fontPixels = 28 * scale;
                     cap.element = button;

@@ -11,8 +11,8 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
-#include "platform/ui/UiButton.h"
 #include "platform/ui/TextLabel.h"
+#include "platform/ui/UiButton.h"
 #include "platform/ui/UiElement.h"
 
 namespace heist {
@@ -29,12 +29,12 @@ Color buttonTint(Color base, ButtonLook look);
 
 struct UiItem {
     UiItemKind kind = UiItemKind::Rect;
-    UiRect rect;         ///< screen pixels, origin bottom-left
-    Color color;         ///< tint, already including the button look
-    std::string text;    ///< Text: the string; Picture: the path under content/
-    float fontPixels = 0;  ///< Text: em size in screen pixels
+    UiRect rect;                          ///< screen pixels, origin bottom-left
+    Color color;                          ///< tint, already including the button look
+    std::string text;                     ///< Text: the string; Picture: the path under content/
+    float fontPixels = 0;                 ///< Text: em size in screen pixels
     TextAlign align = TextAlign::Center;  ///< Text
-    bool preserveAspect = false;  ///< Picture
+    bool preserveAspect = false;          ///< Picture
     bool catchesPointer = false;
     const UiElement* element = nullptr;  ///< valid during the frame it was built in
 };
@@ -43,7 +43,8 @@ class UiDrawList {
 public:
     /// Lays out every running canvas of `engine`. `hovered` and `pressed` give the buttons'
     /// looks (either may be null).
-    void build(Engine& engine, const UiButton* hovered = nullptr, const UiButton* pressed = nullptr);
+    void build(Engine& engine, const UiButton* hovered = nullptr,
+               const UiButton* pressed = nullptr);
     const std::vector<UiItem>& items() const { return items_; }
 
     /// The button a pointer at `pixel` (origin bottom-left) would reach, or null when the
@@ -52,7 +53,8 @@ public:
     UiButton* hit(Vec2 pixel) const;
 
 private:
-    void walk(const SceneObject& o, float canvasScale, const UiButton* hovered, const UiButton* pressed);
+    void walk(const SceneObject& o, float canvasScale, const UiButton* hovered,
+              const UiButton* pressed);
     std::vector<UiItem> items_;
 };
 

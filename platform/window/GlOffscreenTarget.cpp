@@ -30,13 +30,16 @@ bool GlOffscreenTarget::create(int width, int height, std::string& error) {
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        error = "a " + std::to_string(width) + "x" + std::to_string(height) + " off-screen target cannot be made";
+        error = "a " + std::to_string(width) + "x" + std::to_string(height) +
+                " off-screen target cannot be made";
         return false;
     }
     return true;
 }
 
-void GlOffscreenTarget::bind() const { glBindFramebuffer(GL_FRAMEBUFFER, fbo_); }
+void GlOffscreenTarget::bind() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+}
 
 std::vector<unsigned char> GlOffscreenTarget::read() const {
     const std::size_t row = static_cast<std::size_t>(w_) * 4;
@@ -47,12 +50,14 @@ std::vector<unsigned char> GlOffscreenTarget::read() const {
     glReadPixels(0, 0, w_, h_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     // GL's rows run bottom to top; pictures top to bottom.
     for (int y = 0; y < h_; ++y)
-        std::memcpy(out.data() + static_cast<std::size_t>(y) * row, px.data() + static_cast<std::size_t>(h_ - 1 - y) * row, row);
+        std::memcpy(out.data() + static_cast<std::size_t>(y) * row,
+                    px.data() + static_cast<std::size_t>(h_ - 1 - y) * row, row);
     for (std::size_t i = 3; i < out.size(); i += 4) out[i] = 255;
     return out;
 }
 
-bool writePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba) {
+bool writePng(const std::string& path, int width, int height,
+              const std::vector<unsigned char>& rgba) {
     std::error_code ec;
     auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);

@@ -27,6 +27,7 @@ private:
 };
 
 /// Writes RGBA pixels (top row first) as a PNG, creating the folder; false when it cannot.
-bool writePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba);
+bool writePng(const std::string& path, int width, int height,
+              const std::vector<unsigned char>& rgba);
 
 }  // namespace heist

@@ -26,7 +26,9 @@ GlRenderer::GlRenderer(Engine& engine, std::string contentDir)
 
 GlRenderer::~GlRenderer() = default;
 
-bool GlRenderer::ready() const { return scene_->ready(); }
+bool GlRenderer::ready() const {
+    return scene_->ready();
+}
 
 void GlRenderer::renderScene() {
     if (!drawing) return;
@@ -44,7 +46,8 @@ void GlRenderer::renderOverlay() {
     const Screen& s = engine_.screen();
     if (engine_.debugView) stats_.debugDrawCalls = scene_->drawDebug(engine_, s.width, s.height);
     UiPointer* pointer = engine_.service<UiPointer>();
-    uiList_.build(engine_, pointer ? pointer->hovered() : nullptr, pointer ? pointer->pressed() : nullptr);
+    uiList_.build(engine_, pointer ? pointer->hovered() : nullptr,
+                  pointer ? pointer->pressed() : nullptr);
     stats_.uiDrawCalls = ui_->draw(uiList_, Gui::labels(), s.width, s.height);
     stats_.drawCalls = stats_.sceneDrawCalls + stats_.debugDrawCalls + stats_.uiDrawCalls;
     stats_.cpuMs = sceneMs_ + msSince(t0);

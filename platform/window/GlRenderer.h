@@ -24,8 +24,8 @@ struct RenderStats {
     int sceneDrawCalls = 0;  ///< mesh batches
     int debugDrawCalls = 0;
     int uiDrawCalls = 0;
-    int instances = 0;       ///< meshes drawn
-    double cpuMs = 0;        ///< CPU time spent in the renderer in the last frame
+    int instances = 0;  ///< meshes drawn
+    double cpuMs = 0;   ///< CPU time spent in the renderer in the last frame
 };
 
 class GlRenderer {

@@ -16,7 +16,9 @@ GLuint compile(const char* name, GLenum kind, const char* src) {
     if (!ok) {
         char log[2048] = {};
         glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        Log::error(std::string("shader ") + name + (kind == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") + " does not compile: " + log);
+        Log::error(std::string("shader ") + name +
+                   (kind == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
+                   " does not compile: " + log);
         glDeleteShader(s);
         return 0;
     }
@@ -56,8 +58,12 @@ bool GlShader::build(const char* name, const char* vs, const char* fs) {
     return true;
 }
 
-int GlShader::uniform(const char* name) const { return program_ ? glGetUniformLocation(program_, name) : -1; }
+int GlShader::uniform(const char* name) const {
+    return program_ ? glGetUniformLocation(program_, name) : -1;
+}
 
-void GlShader::use() const { glUseProgram(program_); }
+void GlShader::use() const {
+    glUseProgram(program_);
+}
 
 }  // namespace heist

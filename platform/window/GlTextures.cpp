@@ -37,7 +37,9 @@ GlTexture GlTextures::upload(const unsigned char* rgba, int w, int h, bool repea
 const GlTexture* GlTextures::picture(const std::string& relativePath) {
     auto it = pictures_.find(relativePath);
     if (it != pictures_.end()) return it->second.id ? &it->second : nullptr;
-    std::string full = (!relativePath.empty() && relativePath[0] == '/') ? relativePath : contentDir_ + "/" + relativePath;
+    std::string full = (!relativePath.empty() && relativePath[0] == '/')
+                           ? relativePath
+                           : contentDir_ + "/" + relativePath;
     int w = 0, h = 0, n = 0;
     unsigned char* px = stbi_load(full.c_str(), &w, &h, &n, 4);
     GlTexture t;
@@ -72,7 +74,8 @@ const GlTexture* GlTextures::fontAtlas(const FontSize& fs) {
     glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, fs.atlasWidth, fs.atlasHeight, 0, GL_RED, GL_UNSIGNED_BYTE, fs.coverage.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, fs.atlasWidth, fs.atlasHeight, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, fs.coverage.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -5,7 +5,9 @@
 
 namespace heist {
 
-GlWindow::~GlWindow() { close(); }
+GlWindow::~GlWindow() {
+    close();
+}
 
 bool GlWindow::open(const Options& o, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
@@ -24,7 +26,8 @@ bool GlWindow::open(const Options& o, std::string& error) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
     if (o.fullscreen && !o.hidden) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               o.width, o.height, flags);
     if (!window_) {
         error = std::string("the window does not open: ") + SDL_GetError();
         close();
@@ -38,13 +41,14 @@ bool GlWindow::open(const Options& o, std::string& error) {
     }
     SDL_GL_MakeCurrent(window_, context_);
     if (epoxy_gl_version() < 33) {
-        error = "OpenGL " + std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10) +
-                " is too old (3.3 needed)";
+        error = "OpenGL " + std::to_string(epoxy_gl_version() / 10) + "." +
+                std::to_string(epoxy_gl_version() % 10) + " is too old (3.3 needed)";
         close();
         return false;
     }
     fullscreen_ = o.fullscreen && !o.hidden;
-    // Adaptive sync first, plain vsync when the driver lacks it; without either the loop paces itself.
+    // Adaptive sync first, plain vsync when the driver lacks it; without either the loop paces
+    // itself.
     if (o.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (!o.vsync) SDL_GL_SetSwapInterval(0);
     return true;

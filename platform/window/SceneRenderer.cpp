@@ -86,9 +86,12 @@ constexpr int kInstanceFloats = 16 + 4 + 2 + 9;
 
 }  // namespace
 
-SceneRenderer::SceneRenderer(GlTextures& textures, ModelCache& models) : textures_(textures), models_(models) {
-    ready_ = meshShader_.build("mesh", kMeshVs, kMeshFs) && lineShader_.build("debug lines", kLineVs, kLineFs);
-    for (int s = 0; s < 5; ++s) primitives_[s] = upload(makePrimitive(static_cast<PrimitiveShape>(s)));
+SceneRenderer::SceneRenderer(GlTextures& textures, ModelCache& models)
+    : textures_(textures), models_(models) {
+    ready_ = meshShader_.build("mesh", kMeshVs, kMeshFs) &&
+             lineShader_.build("debug lines", kLineVs, kLineFs);
+    for (int s = 0; s < 5; ++s)
+        primitives_[s] = upload(makePrimitive(static_cast<PrimitiveShape>(s)));
     glGenVertexArrays(1, &lineVao_);
     glGenBuffers(1, &lineVbo_);
     glBindVertexArray(lineVao_);
@@ -96,7 +99,8 @@ SceneRenderer::SceneRenderer(GlTextures& textures, ModelCache& models) : texture
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
     glBindVertexArray(0);
 }
 
@@ -116,31 +120,41 @@ GpuMesh SceneRenderer::upload(const MeshData& m) {
     glGenBuffers(1, &g.instances);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(MeshVertex)), m.vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(MeshVertex)),
+                 m.vertices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)), m.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
+                 m.indices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, g.instances);
     const GLsizei stride = kInstanceFloats * sizeof(float);
     for (int c = 0; c < 4; ++c) {
         glEnableVertexAttribArray(static_cast<GLuint>(3 + c));
-        glVertexAttribPointer(static_cast<GLuint>(3 + c), 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(c * 4 * sizeof(float)));
+        glVertexAttribPointer(static_cast<GLuint>(3 + c), 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(c * 4 * sizeof(float)));
         glVertexAttribDivisor(static_cast<GLuint>(3 + c), 1);
     }
     glEnableVertexAttribArray(7);
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(16 * sizeof(float)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(16 * sizeof(float)));
     glVertexAttribDivisor(7, 1);
     glEnableVertexAttribArray(8);
-    glVertexAttribPointer(8, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(20 * sizeof(float)));
+    glVertexAttribPointer(8, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(20 * sizeof(float)));
     glVertexAttribDivisor(8, 1);
     for (int c = 0; c < 3; ++c) {
         glEnableVertexAttribArray(static_cast<GLuint>(9 + c));
-        glVertexAttribPointer(static_cast<GLuint>(9 + c), 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>((22 + 3 * c) * sizeof(float)));
+        glVertexAttribPointer(static_cast<GLuint>(9 + c), 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>((22 + 3 * c) * sizeof(float)));
         glVertexAttribDivisor(static_cast<GLuint>(9 + c), 1);
     }
     glBindVertexArray(0);
@@ -159,7 +173,10 @@ const GpuMesh* SceneRenderer::meshFor(const DrawBatch& b) {
     if (!b.model) return &primitives_[static_cast<int>(b.shape)];
     auto key = std::make_pair(b.model, b.part);
     auto it = modelMeshes_.find(key);
-    if (it == modelMeshes_.end()) it = modelMeshes_.emplace(key, upload(b.model->parts[static_cast<std::size_t>(b.part)].mesh)).first;
+    if (it == modelMeshes_.end())
+        it =
+            modelMeshes_.emplace(key, upload(b.model->parts[static_cast<std::size_t>(b.part)].mesh))
+                .first;
     return &it->second;
 }
 
@@ -193,7 +210,9 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
     glUniform3f(meshShader_.uniform("uCameraPos"), camPos.x, camPos.y, camPos.z);
     if (fog) {
         glUniform3f(meshShader_.uniform("uFogColor"), fog->color.r, fog->color.g, fog->color.b);
-        glUniform4f(meshShader_.uniform("uFog"), static_cast<float>(static_cast<int>(fog->mode) + 1), fog->start, fog->end, fog->density);
+        glUniform4f(meshShader_.uniform("uFog"),
+                    static_cast<float>(static_cast<int>(fog->mode) + 1), fog->start, fog->end,
+                    fog->density);
     } else {
         glUniform4f(meshShader_.uniform("uFog"), 0, 0, 0, 0);
     }
@@ -219,8 +238,11 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
         }
         const GpuMesh* mesh = meshFor(b);
         const GlTexture* tex = nullptr;
-        if (!b.texture.empty()) tex = textures_.picture(b.texture);
-        else if (b.model) tex = textures_.modelImage(*b.model, b.model->parts[static_cast<std::size_t>(b.part)].image);
+        if (!b.texture.empty())
+            tex = textures_.picture(b.texture);
+        else if (b.model)
+            tex = textures_.modelImage(*b.model,
+                                       b.model->parts[static_cast<std::size_t>(b.part)].image);
         glBindTexture(GL_TEXTURE_2D, tex ? tex->id : textures_.white().id);
 
         instanceData_.resize(b.instances.size() * kInstanceFloats);
@@ -241,9 +263,11 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
         }
         glBindBuffer(GL_ARRAY_BUFFER, mesh->instances);
         // Orphaning the buffer each frame lets the driver keep drawing last frame's data.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)),
+                     instanceData_.data(), GL_STREAM_DRAW);
         glBindVertexArray(mesh->vao);
-        glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.instances.size()));
+        glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(b.instances.size()));
         ++calls;
     }
     glBindVertexArray(0);
@@ -260,12 +284,15 @@ int SceneRenderer::drawDebug(Engine& engine, int width, int height) {
     const auto& spheres = DebugDraw::spheres(frame);
     if (lines.empty() && spheres.empty()) return 0;
     lineData_.clear();
-    auto vertex = [&](const Vec3& p, const Color& c) { lineData_.insert(lineData_.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a}); };
+    auto vertex = [&](const Vec3& p, const Color& c) {
+        lineData_.insert(lineData_.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a});
+    };
     for (const auto& l : lines) {
         vertex(l.a, l.color);
         vertex(l.b, l.color);
     }
-    static const std::vector<Vec3> circles[3] = {unitCircle(24, 0, 1), unitCircle(24, 1, 2), unitCircle(24, 0, 2)};
+    static const std::vector<Vec3> circles[3] = {unitCircle(24, 0, 1), unitCircle(24, 1, 2),
+                                                 unitCircle(24, 0, 2)};
     for (const auto& s : spheres)
         for (const auto& circle : circles)
             for (std::size_t i = 0; i + 1 < circle.size(); ++i) {
@@ -280,7 +307,8 @@ int SceneRenderer::drawDebug(Engine& engine, int width, int height) {
     glUniformMatrix4fv(lineShader_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
     glBindVertexArray(lineVao_);
     glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineData_.size() * sizeof(float)), lineData_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineData_.size() * sizeof(float)),
+                 lineData_.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lineData_.size() / 7));
     glBindVertexArray(0);
     glDisable(GL_BLEND);

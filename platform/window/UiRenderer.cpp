@@ -33,9 +33,12 @@ constexpr int kVertexFloats = 8;
 
 HAlign toHAlign(TextAlign a) {
     switch (a) {
-        case TextAlign::Left: return HAlign::Left;
-        case TextAlign::Right: return HAlign::Right;
-        default: return HAlign::Center;
+        case TextAlign::Left:
+            return HAlign::Left;
+        case TextAlign::Right:
+            return HAlign::Right;
+        default:
+            return HAlign::Center;
     }
 }
 }  // namespace
@@ -50,9 +53,11 @@ UiRenderer::UiRenderer(GlTextures& textures) : textures_(textures) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(2 * sizeof(float)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(4 * sizeof(float)));
     glBindVertexArray(0);
 }
 
@@ -61,10 +66,13 @@ UiRenderer::~UiRenderer() {
     if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
-void UiRenderer::quad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1, const Color& c) {
+void UiRenderer::quad(float x0, float y0, float x1, float y1, float s0, float t0, float s1,
+                      float t1, const Color& c) {
     // (s0, t0) is the top-left texel: pictures and atlases store their top row first.
-    const float v[6][4] = {{x0, y0, s0, t1}, {x1, y0, s1, t1}, {x1, y1, s1, t0}, {x0, y0, s0, t1}, {x1, y1, s1, t0}, {x0, y1, s0, t0}};
-    for (const auto& p : v) verts_.insert(verts_.end(), {p[0], p[1], p[2], p[3], c.r, c.g, c.b, c.a});
+    const float v[6][4] = {{x0, y0, s0, t1}, {x1, y0, s1, t1}, {x1, y1, s1, t0},
+                           {x0, y0, s0, t1}, {x1, y1, s1, t0}, {x0, y1, s0, t0}};
+    for (const auto& p : v)
+        verts_.insert(verts_.end(), {p[0], p[1], p[2], p[3], c.r, c.g, c.b, c.a});
 }
 
 void UiRenderer::useTexture(unsigned id, const FontSize* atlas) {
@@ -89,13 +97,15 @@ void UiRenderer::rect(const UiRect& r, const Color& c) {
 void UiRenderer::flush() {
     if (verts_.empty()) return;
     glBindTexture(GL_TEXTURE_2D, currentTex_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(float)), verts_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(float)),
+                 verts_.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts_.size() / kVertexFloats));
     verts_.clear();
     ++calls_;
 }
 
-void UiRenderer::text(const std::string& s, float pixels, const UiRect& r, HAlign align, const Color& c) {
+void UiRenderer::text(const std::string& s, float pixels, const UiRect& r, HAlign align,
+                      const Color& c) {
     Font* font = Font::defaultFont();
     if (!font || s.empty() || pixels <= 0) return;
     const FontSize& fs = font->size(pixels);
@@ -107,7 +117,8 @@ void UiRenderer::text(const std::string& s, float pixels, const UiRect& r, HAlig
     for (const GlyphQuad& g : glyphs_) quad(g.x0, g.y0, g.x1, g.y1, g.s0, g.t0, g.s1, g.t1, c);
 }
 
-int UiRenderer::draw(const UiDrawList& list, const std::vector<GuiLabel>& labels, int width, int height) {
+int UiRenderer::draw(const UiDrawList& list, const std::vector<GuiLabel>& labels, int width,
+                     int height) {
     calls_ = 0;
     if (!shader_.id() || (list.items().empty() && labels.empty())) return 0;
     glViewport(0, 0, width, height);
@@ -127,13 +138,16 @@ int UiRenderer::draw(const UiDrawList& list, const std::vector<GuiLabel>& labels
     for (const UiItem& it : list.items()) {
         const UiRect& r = it.rect;
         switch (it.kind) {
-            case UiItemKind::Rect: rect(r, it.color); break;
+            case UiItemKind::Rect:
+                rect(r, it.color);
+                break;
             case UiItemKind::Picture: {
                 const GlTexture* t = textures_.picture(it.text);
                 if (!t) break;
                 UiRect d = r;
                 if (it.preserveAspect && t->width > 0 && t->height > 0 && r.w > 0 && r.h > 0) {
-                    float s = std::min(r.w / static_cast<float>(t->width), r.h / static_cast<float>(t->height));
+                    float s = std::min(r.w / static_cast<float>(t->width),
+                                       r.h / static_cast<float>(t->height));
                     d.w = static_cast<float>(t->width) * s;
                     d.h = static_cast<float>(t->height) * s;
                     d.x = r.x + (r.w - d.w) * 0.5f;
@@ -143,7 +157,9 @@ int UiRenderer::draw(const UiDrawList& list, const std::vector<GuiLabel>& labels
                 quad(d.x, d.y, d.x + d.w, d.y + d.h, 0, 0, 1, 1, it.color);
                 break;
             }
-            case UiItemKind::Text: text(it.text, it.fontPixels, r, toHAlign(it.align), it.color); break;
+            case UiItemKind::Text:
+                text(it.text, it.fontPixels, r, toHAlign(it.align), it.color);
+                break;
         }
     }
     for (const GuiLabel& l : labels) {

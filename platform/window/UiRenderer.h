@@ -25,7 +25,8 @@ public:
     int draw(const UiDrawList& list, const std::vector<GuiLabel>& labels, int width, int height);
 
 private:
-    void quad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1, const Color& c);
+    void quad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1,
+              const Color& c);
     void useTexture(unsigned id, const FontSize* atlas = nullptr);
     void rect(const UiRect& r, const Color& c);
     void text(const std::string& s, float pixels, const UiRect& r, HAlign align, const Color& c);

@@ -52,7 +52,8 @@ void setSuspended(Engine& engine, bool on) {
 class RendererAttachment {
 public:
     RendererAttachment(Engine& engine, const std::string& contentDir)
-        : service_(GlRenderService::install(engine)), renderer_(std::make_unique<GlRenderer>(engine, contentDir)) {
+        : service_(GlRenderService::install(engine)),
+          renderer_(std::make_unique<GlRenderer>(engine, contentDir)) {
         service_.renderer = renderer_.get();
     }
     ~RendererAttachment() { service_.renderer = nullptr; }
@@ -71,7 +72,9 @@ bool parseSize(std::string_view text, int& width, int& height) {
     int w = 0, h = 0;
     auto r1 = std::from_chars(text.data(), text.data() + x, w);
     auto r2 = std::from_chars(text.data() + x + 1, text.data() + text.size(), h);
-    if (r1.ec != std::errc() || r1.ptr != text.data() + x || r2.ec != std::errc() || r2.ptr != text.data() + text.size()) return false;
+    if (r1.ec != std::errc() || r1.ptr != text.data() + x || r2.ec != std::errc() ||
+        r2.ptr != text.data() + text.size())
+        return false;
     if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
     width = w;
     height = h;
@@ -104,22 +107,28 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
     }
     Log::info("windowed run: " + window.glDescription());
 
-    SdlInput input(opts.dataDir.empty() ? InputMap::defaults()
-                                        : InputMap::loadOrCreate((std::filesystem::path(opts.dataDir) / "input.yaml").string()));
+    SdlInput input(opts.dataDir.empty()
+                       ? InputMap::defaults()
+                       : InputMap::loadOrCreate(
+                             (std::filesystem::path(opts.dataDir) / "input.yaml").string()));
     UiPointer::install(engine);
     RendererAttachment attach(engine, opts.contentDir);
     if (opts.sound)
-        if (AudioSystem* audio = AudioSystem::of(engine)) switchAudioOutput(engine, *audio, makeAudioOutput());
+        if (AudioSystem* audio = AudioSystem::of(engine))
+            switchAudioOutput(engine, *audio, makeAudioOutput());
 
     auto syncSize = [&] {
         int dw, dh, ww, wh;
         window.drawableSize(dw, dh);
         window.windowSize(ww, wh);
-        if (dw > 0 && dh > 0 && (dw != engine.screen().width || dh != engine.screen().height)) engine.screen().resize(dw, dh);
+        if (dw > 0 && dh > 0 && (dw != engine.screen().width || dh != engine.screen().height))
+            engine.screen().resize(dw, dh);
         input.setWindowScale(ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.f,
                              wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.f, dh);
         float ddpi = 0;
-        if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window.handle()), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+        if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window.handle()), &ddpi, nullptr,
+                              nullptr) == 0 &&
+            ddpi > 0)
             engine.screen().dpi = ddpi;
     };
     syncSize();
@@ -137,7 +146,9 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
         bool have = paused ? SDL_WaitEventTimeout(&e, 100) : SDL_PollEvent(&e);
         while (have) {
             switch (e.type) {
-                case SDL_QUIT: closed = true; break;
+                case SDL_QUIT:
+                    closed = true;
+                    break;
                 case SDL_WINDOWEVENT:
                     switch (e.window.event) {
                         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -148,11 +159,18 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
                             focused = true;
                             setCursorLocked(cursorLocked());
                             break;
-                        case SDL_WINDOWEVENT_MINIMIZED: minimized = true; break;
+                        case SDL_WINDOWEVENT_MINIMIZED:
+                            minimized = true;
+                            break;
                         case SDL_WINDOWEVENT_RESTORED:
-                        case SDL_WINDOWEVENT_MAXIMIZED: minimized = false; break;
-                        case SDL_WINDOWEVENT_SIZE_CHANGED: syncSize(); break;
-                        default: break;
+                        case SDL_WINDOWEVENT_MAXIMIZED:
+                            minimized = false;
+                            break;
+                        case SDL_WINDOWEVENT_SIZE_CHANGED:
+                            syncSize();
+                            break;
+                        default:
+                            break;
                     }
                     break;
                 case SDL_KEYDOWN:
@@ -162,7 +180,9 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
                     }
                     input.handleEvent(e);
                     break;
-                default: input.handleEvent(e); break;
+                default:
+                    input.handleEvent(e);
+                    break;
             }
             have = SDL_PollEvent(&e);
         }
@@ -186,7 +206,8 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
         if (!nowPaused) window.swap();
 
         // Without vsync (or when the driver ignores it) keep to about 240 frames a second.
-        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
+        double spent =
+            static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
         if (spent < 1.0 / 240) SDL_Delay(static_cast<Uint32>((1.0 / 240 - spent) * 1000));
     }
     setSuspended(engine, false);
@@ -232,8 +253,9 @@ int renderScreenshot(Engine& engine, const ScreenshotOptions& opts, const FrameH
             Log::error("screenshot: " + opts.path + " cannot be written");
             rc = 1;
         } else {
-            Log::info("screenshot: wrote " + opts.path + " (" + std::to_string(w) + "x" + std::to_string(h) + ", " +
-                      std::to_string(r.stats().drawCalls) + " draw calls)");
+            Log::info("screenshot: wrote " + opts.path + " (" + std::to_string(w) + "x" +
+                      std::to_string(h) + ", " + std::to_string(r.stats().drawCalls) +
+                      " draw calls)");
         }
     }
     if (rc == 0 && engine.quitRequested()) rc = engine.exitCode();

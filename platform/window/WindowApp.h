@@ -34,9 +34,9 @@ struct WindowOptions {
 };
 
 struct ScreenshotOptions {
-    std::string path;                 ///< PNG to write
-    int width = 1280, height = 720;   ///< picture size, pixels
-    double seconds = 1;               ///< game runs this long (fixed 1/60 s frames) first
+    std::string path;                ///< PNG to write
+    int width = 1280, height = 720;  ///< picture size, pixels
+    double seconds = 1;              ///< game runs this long (fixed 1/60 s frames) first
     std::string contentDir = "content";
 };
 

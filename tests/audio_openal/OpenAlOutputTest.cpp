@@ -24,7 +24,9 @@ PcmData tone(float seconds, int channels = 1, int rate = 22050, float freq = 440
     auto frames = static_cast<std::size_t>(seconds * static_cast<float>(rate));
     for (std::size_t i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
-            p.samples.push_back(static_cast<std::int16_t>(12000 * std::sin(6.2831853f * freq * static_cast<float>(i) / static_cast<float>(rate))));
+            p.samples.push_back(static_cast<std::int16_t>(
+                12000 *
+                std::sin(6.2831853f * freq * static_cast<float>(i) / static_cast<float>(rate))));
     return p;
 }
 
@@ -35,17 +37,27 @@ struct Files : ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::string path(const char* name) { return (dir / name).string(); }
-    void writeBytes(const std::string& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+    void writeBytes(const std::string& p, const std::string& bytes) {
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
     std::filesystem::path dir;
 };
 
-std::string le32(std::uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
-std::string le16(std::uint16_t v) { return {char(v), char(v >> 8)}; }
+std::string le32(std::uint32_t v) {
+    return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+}
+std::string le16(std::uint16_t v) {
+    return {char(v), char(v >> 8)};
+}
 std::string wav(int format, int channels, int rate, int bits, const std::string& data) {
-    std::string fmt = le16(static_cast<std::uint16_t>(format)) + le16(static_cast<std::uint16_t>(channels)) +
-                      le32(static_cast<std::uint32_t>(rate)) + le32(static_cast<std::uint32_t>(rate * channels * bits / 8)) +
-                      le16(static_cast<std::uint16_t>(channels * bits / 8)) + le16(static_cast<std::uint16_t>(bits));
-    std::string body = "WAVE" + std::string("fmt ") + le32(16) + fmt + "data" + le32(static_cast<std::uint32_t>(data.size())) + data;
+    std::string fmt = le16(static_cast<std::uint16_t>(format)) +
+                      le16(static_cast<std::uint16_t>(channels)) +
+                      le32(static_cast<std::uint32_t>(rate)) +
+                      le32(static_cast<std::uint32_t>(rate * channels * bits / 8)) +
+                      le16(static_cast<std::uint16_t>(channels * bits / 8)) +
+                      le16(static_cast<std::uint16_t>(bits));
+    std::string body = "WAVE" + std::string("fmt ") + le32(16) + fmt + "data" +
+                       le32(static_cast<std::uint32_t>(data.size())) + data;
     return "RIFF" + le32(static_cast<std::uint32_t>(body.size())) + body;
 }
 

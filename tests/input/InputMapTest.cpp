@@ -32,8 +32,10 @@ TEST(InputMapFile, DefaultsRoundTripThroughTheFileForm) {
         EXPECT_EQ(d.buttons[i].mouse, back->buttons[i].mouse);
         EXPECT_EQ(d.buttons[i].gamepad, back->buttons[i].gamepad);
     }
-    for (const char* name : {"Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse Scroll Wheel"}) EXPECT_TRUE(d.axis(name)) << name;
-    for (const char* name : {"Fire1", "Jump", "Use", "Submit", "Cancel"}) EXPECT_TRUE(d.button(name)) << name;
+    for (const char* name : {"Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse Scroll Wheel"})
+        EXPECT_TRUE(d.axis(name)) << name;
+    for (const char* name : {"Fire1", "Jump", "Use", "Submit", "Cancel"})
+        EXPECT_TRUE(d.button(name)) << name;
 }
 
 TEST(InputMapFile, PlayerEditsAreReadAndMissingControlsKeepTheirDefaults) {
@@ -44,13 +46,15 @@ buttons:
   Wave: {keys: [Q], mouse: [x1]}
 axes:
   Horizontal: {negative: [Keypad 4], positive: [Keypad 6], deadZone: 0.3}
-)", "input.yaml", error);
+)",
+                             "input.yaml", error);
     ASSERT_TRUE(m) << error;
     EXPECT_EQ(m->button("Jump")->keys, (std::vector<std::string>{"J", "["}));
     EXPECT_EQ(m->button("Jump")->gamepad, std::vector<std::string>{"b"});
     EXPECT_TRUE(m->button("Wave"));
     EXPECT_FLOAT_EQ(m->axis("Horizontal")->deadZone, 0.3f);
-    EXPECT_TRUE(m->axis("Horizontal")->gamepad.empty()) << "a listed control is exactly what the file says";
+    EXPECT_TRUE(m->axis("Horizontal")->gamepad.empty())
+        << "a listed control is exactly what the file says";
     ASSERT_TRUE(m->button("Fire1")) << "controls the file leaves out keep their defaults";
     EXPECT_EQ(m->button("Fire1")->keys, InputMap::defaults().button("Fire1")->keys);
     EXPECT_TRUE(m->axis("Mouse Scroll Wheel"));
@@ -63,10 +67,13 @@ TEST(InputMapFile, FaultsNameTheFileLineAndWhat) {
         const char* what;
     } cases[] = {
         {"buttons:\n  Jump: {keys: [Spacebar]}\n", "input.yaml:2:", "unknown key 'Spacebar'"},
-        {"buttons:\n  Jump: {keys: [Space], mouse: [thumb]}\n", "input.yaml:2:", "unknown mouse button 'thumb'"},
-        {"buttons:\n  Jump: {gamepad: [triangle]}\n", "input.yaml:2:", "unknown gamepad button 'triangle'"},
+        {"buttons:\n  Jump: {keys: [Space], mouse: [thumb]}\n",
+         "input.yaml:2:", "unknown mouse button 'thumb'"},
+        {"buttons:\n  Jump: {gamepad: [triangle]}\n",
+         "input.yaml:2:", "unknown gamepad button 'triangle'"},
         {"buttons:\n  Jump: {key: [Space]}\n", "input.yaml:2:", "unknown setting 'key'"},
-        {"axes:\n  Horizontal:\n    gamepad: stick\n", "input.yaml:3:", "unknown gamepad axis 'stick'"},
+        {"axes:\n  Horizontal:\n    gamepad: stick\n",
+         "input.yaml:3:", "unknown gamepad axis 'stick'"},
         {"axes:\n  Horizontal: {mouse: z}\n", "input.yaml:2:", "unknown mouse axis 'z'"},
         {"axes:\n  Horizontal: {sensitivity: fast}\n", "input.yaml:2:", "expected a number"},
         {"axes:\n  Horizontal: {deadZone: 1.5}\n", "input.yaml:2:", "deadZone must be"},
@@ -85,7 +92,8 @@ TEST(InputMapFile, FaultsNameTheFileLineAndWhat) {
 
 struct MappingFile : ::testing::Test {
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("heist-input-" + std::to_string(::getpid()));
+        dir =
+            std::filesystem::temp_directory_path() / ("heist-input-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }

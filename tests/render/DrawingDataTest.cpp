@@ -21,12 +21,14 @@ TEST(Utf8, CodePointsAndMalformedBytes) {
         std::vector<std::uint32_t> cps;
     } cases[] = {
         {"Ab", {'A', 'b'}},
-        {"\xC3\xA9", {0xE9}},                 // é
-        {"\xE2\x82\xAC", {0x20AC}},           // €
+        {"\xC3\xA9", {0xE9}},        // é
+        {"\xE2\x82\xAC", {0x20AC}},  // €
         {"\xF0\x9F\x98\x80", {0x1F600}},
-        {"\xC3", {0xFFFD}},                   // cut short
+        {"\xC3", {0xFFFD}},                       // cut short
         {"\xE2\x28\xA1", {0xFFFD, '(', 0xFFFD}},  // bad continuation
-        {"\xFF" "a", {0xFFFD, 'a'}},
+        {"\xFF"
+         "a",
+         {0xFFFD, 'a'}},
     };
     for (const auto& c : cases) {
         std::vector<std::uint32_t> got;
@@ -79,7 +81,8 @@ TEST_F(Text, LinesWrapAtTheRectangleAndAlign) {
         float left, right;  // expected edges of a short word in a 400 px box
     };
     float w = font->measure("OK", 32);
-    for (Case c : {Case{HAlign::Left, 0, w}, Case{HAlign::Center, 200 - w / 2, 200 + w / 2}, Case{HAlign::Right, 400 - w, 400}}) {
+    for (Case c : {Case{HAlign::Left, 0, w}, Case{HAlign::Center, 200 - w / 2, 200 + w / 2},
+                   Case{HAlign::Right, 400 - w, 400}}) {
         quads.clear();
         font->layout("OK", 32, 0, 0, 400, 100, c.align, quads);
         EXPECT_NEAR(minX(quads), c.left, 4);
@@ -93,7 +96,8 @@ TEST_F(Text, HugeSizesScaleTheLargestAtlasAndUnknownGlyphsFallBack) {
     EXPECT_GT(a.atlasWidth, 0);
     EXPECT_NEAR(font->measure("W", 400), font->measure("W", 100) * 4, 4);
     quads.clear();
-    font->layout("\xE4\xB8\xAD", 32, 0, 0, 100, 100, HAlign::Left, quads);  // a CJK glyph: not in the atlas
+    font->layout("\xE4\xB8\xAD", 32, 0, 0, 100, 100, HAlign::Left,
+                 quads);  // a CJK glyph: not in the atlas
     EXPECT_EQ(quads.size(), 1u) << "drawn as '?' rather than nothing";
 }
 
@@ -126,7 +130,8 @@ TEST(Cameras, RaysAndScreenPointsAgree) {
     Screen s;
     s.resize(1280, 720);
     CameraRay centre = cam->screenPointToRay({640, 360}, s);
-    EXPECT_NEAR(glm::dot(centre.direction, o->forward()), 1, 1e-4) << "the centre ray looks along forward";
+    EXPECT_NEAR(glm::dot(centre.direction, o->forward()), 1, 1e-4)
+        << "the centre ray looks along forward";
     for (Vec2 px : {Vec2(100, 50), Vec2(1200, 700), Vec2(640, 10)}) {
         CameraRay r = cam->screenPointToRay(px, s);
         Vec3 p = cam->worldToScreenPoint(r.pointAt(25), s);
@@ -147,12 +152,16 @@ TEST(Fog, VisibilityByMode) {
         FogMode mode;
         float distance, expected;
     } cases[] = {
-        {FogMode::Linear, 0, 1},  {FogMode::Linear, 60, 0.5f}, {FogMode::Linear, 500, 0},
-        {FogMode::Exponential, 20, std::exp(-1.f)}, {FogMode::ExponentialSquared, 20, std::exp(-1.f)},
+        {FogMode::Linear, 0, 1},
+        {FogMode::Linear, 60, 0.5f},
+        {FogMode::Linear, 500, 0},
+        {FogMode::Exponential, 20, std::exp(-1.f)},
+        {FogMode::ExponentialSquared, 20, std::exp(-1.f)},
     };
     for (const auto& c : cases) {
         f.mode = c.mode;
-        EXPECT_NEAR(f.visibility(c.distance), c.expected, 1e-5) << static_cast<int>(c.mode) << " at " << c.distance;
+        EXPECT_NEAR(f.visibility(c.distance), c.expected, 1e-5)
+            << static_cast<int>(c.mode) << " at " << c.distance;
     }
 }
 
@@ -161,8 +170,8 @@ TEST(Primitives, ClosedShapesFaceOutwardWithTheDocumentedSizes) {
         PrimitiveShape shape;
         Vec3 half;  // half extents
     } cases[] = {
-        {PrimitiveShape::Box, {0.5f, 0.5f, 0.5f}},      {PrimitiveShape::Sphere, {0.5f, 0.5f, 0.5f}},
-        {PrimitiveShape::Capsule, {0.5f, 1, 0.5f}},     {PrimitiveShape::Cylinder, {0.5f, 1, 0.5f}},
+        {PrimitiveShape::Box, {0.5f, 0.5f, 0.5f}},  {PrimitiveShape::Sphere, {0.5f, 0.5f, 0.5f}},
+        {PrimitiveShape::Capsule, {0.5f, 1, 0.5f}}, {PrimitiveShape::Cylinder, {0.5f, 1, 0.5f}},
         {PrimitiveShape::Plane, {5, 0, 5}},
     };
     for (const auto& c : cases) {
@@ -188,7 +197,8 @@ TEST(Primitives, ClosedShapesFaceOutwardWithTheDocumentedSizes) {
             if (glm::length(n) < 1e-8f) continue;  // pole slivers
             Vec3 centre = (a + b + cc) / 3.f;
             Vec3 outward = c.shape == PrimitiveShape::Plane ? Vec3(0, 1, 0) : centre;
-            EXPECT_GT(glm::dot(n, outward), 0) << static_cast<int>(c.shape) << " triangle " << t / 3;
+            EXPECT_GT(glm::dot(n, outward), 0)
+                << static_cast<int>(c.shape) << " triangle " << t / 3;
         }
     }
 }

@@ -29,7 +29,8 @@ struct Queue : ::testing::Test {
 };
 
 TEST_F(Queue, ObjectsSharingMeshPictureAndBlendShareOneBatch) {
-    for (int i = 0; i < 2000; ++i) add(PrimitiveShape::Box, {0.1f * static_cast<float>(i % 10), 0.5f, 0.5f, 1});
+    for (int i = 0; i < 2000; ++i)
+        add(PrimitiveShape::Box, {0.1f * static_cast<float>(i % 10), 0.5f, 0.5f, 1});
     q.build(engine, models);
     ASSERT_EQ(q.drawCalls(), 1) << "colour is per instance, not part of the material";
     EXPECT_EQ(q.instanceCount(), 2000);
@@ -70,7 +71,8 @@ TEST_F(Queue, OnlyRunningRenderersOfThisEngineDraw) {
         Engine other;  // a second engine's renderers never show up here
         other.createObject("X")->addComponent<MeshRenderer>();
         q.build(engine, models);
-        EXPECT_EQ(q.instanceCount(), 1) << "destroyed objects stop drawing from the destroy call on";
+        EXPECT_EQ(q.instanceCount(), 1)
+            << "destroyed objects stop drawing from the destroy call on";
     }
     engine.step(1.0 / 60);
     a->setEnabled(true);
@@ -100,12 +102,12 @@ TEST_F(Queue, MeshesOutsideTheViewAreLeftOut) {
         Vec3 scale;
         bool drawn;
     } cases[] = {
-        {{0, 0, 10}, {1, 1, 1}, true},     // straight ahead
-        {{0, 0, -10}, {1, 1, 1}, false},   // behind
-        {{40, 0, 10}, {1, 1, 1}, false},   // far off to the side
-        {{40, 0, 10}, {70, 1, 1}, true},   // ... unless it is long enough to reach the view
-        {{0, 0, 150}, {1, 1, 1}, false},   // past the far plane
-        {{0, 0, 0.2f}, {1, 1, 1}, true},   // straddling the near plane
+        {{0, 0, 10}, {1, 1, 1}, true},    // straight ahead
+        {{0, 0, -10}, {1, 1, 1}, false},  // behind
+        {{40, 0, 10}, {1, 1, 1}, false},  // far off to the side
+        {{40, 0, 10}, {70, 1, 1}, true},  // ... unless it is long enough to reach the view
+        {{0, 0, 150}, {1, 1, 1}, false},  // past the far plane
+        {{0, 0, 0.2f}, {1, 1, 1}, true},  // straddling the near plane
     };
     for (const auto& c : cases) {
         Engine e;
@@ -115,14 +117,16 @@ TEST_F(Queue, MeshesOutsideTheViewAreLeftOut) {
         o->addComponent<MeshRenderer>();
         RenderQueue rq;
         rq.build(e, models, &viewProj);
-        EXPECT_EQ(rq.instanceCount(), c.drawn ? 1 : 0) << c.position.x << "," << c.position.z << " scale " << c.scale.x;
+        EXPECT_EQ(rq.instanceCount(), c.drawn ? 1 : 0)
+            << c.position.x << "," << c.position.z << " scale " << c.scale.x;
         EXPECT_EQ(rq.culledCount(), c.drawn ? 0 : 1);
     }
 }
 
 TEST_F(Queue, AModelThatFailsToLoadDrawsNothingAndIsReportedOnce) {
     LogCapture log;
-    for (int i = 0; i < 3; ++i) engine.createObject("Car")->addComponent<MeshRenderer>()->model = "models/missing.glb";
+    for (int i = 0; i < 3; ++i)
+        engine.createObject("Car")->addComponent<MeshRenderer>()->model = "models/missing.glb";
     add(PrimitiveShape::Box);
     q.build(engine, models);
     q.build(engine, models);
@@ -138,9 +142,11 @@ std::string writeTriangleGltf(const std::filesystem::path& dir, bool broken) {
       "nodes":[{"mesh":0,"translation":[0,2,0]}],
       "meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1,"material":0}]}],
       "materials":[{"pbrMetallicRoughness":{"baseColorFactor":[1,0,0,1]}}],
-      "buffers":[{"byteLength":44,"uri":"data:application/octet-stream;base64,)") + b64 + R"("}],
+      "buffers":[{"byteLength":44,"uri":"data:application/octet-stream;base64,)") +
+                       b64 + R"("}],
       "bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},{"buffer":0,"byteOffset":36,"byteLength":6}],
-      "accessors":[{"bufferView":0,"componentType":5126,"count":)" + (broken ? "300" : "3") +
+      "accessors":[{"bufferView":0,"componentType":5126,"count":)" +
+                       (broken ? "300" : "3") +
                        R"(,"type":"VEC3","max":[1,1,0],"min":[0,0,0]},
                    {"bufferView":1,"componentType":5123,"count":3,"type":"SCALAR"}]})";
     auto path = dir / (broken ? "broken.gltf" : "tri.gltf");
@@ -150,7 +156,8 @@ std::string writeTriangleGltf(const std::filesystem::path& dir, bool broken) {
 
 TEST(GltfModels, TrianglesNodeTransformsAndBaseColourAreRead) {
     if (!modelLoadingAvailable()) GTEST_SKIP() << "built without tinygltf";
-    auto dir = std::filesystem::temp_directory_path() / ("heist-gltf-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("heist-gltf-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string error;
     auto m = loadModel(writeTriangleGltf(dir, false), error);
@@ -161,7 +168,8 @@ TEST(GltfModels, TrianglesNodeTransformsAndBaseColourAreRead) {
     ASSERT_EQ(part.mesh.vertices.size(), 3u);
     EXPECT_FLOAT_EQ(part.mesh.vertices[1].position.x, 1);
     EXPECT_FLOAT_EQ(part.mesh.vertices[1].position.y, 2) << "the node's translation is baked in";
-    EXPECT_NEAR(part.mesh.vertices[0].normal.z, 1, 1e-5) << "missing normals are computed from the faces";
+    EXPECT_NEAR(part.mesh.vertices[0].normal.z, 1, 1e-5)
+        << "missing normals are computed from the faces";
     EXPECT_EQ(part.baseColor, (Color{1, 0, 0, 1}));
 
     // An accessor running past its buffer is refused with the file named, not read out of bounds.

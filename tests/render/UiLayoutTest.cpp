@@ -47,8 +47,10 @@ TEST_F(UiLayout, ButtonsAreHitWhereTheirAnchorsPlaceThemOnAnyScreen) {
         engine.screen().resize(k.w, k.h);
         b->setCentered(k.anchor, {200, 100});
         list.build(engine);
-        EXPECT_EQ(list.hit(k.inside), b) << k.w << "x" << k.h << " at (" << k.inside.x << "," << k.inside.y << ")";
-        EXPECT_EQ(list.hit(k.outside), nullptr) << k.w << "x" << k.h << " at (" << k.outside.x << "," << k.outside.y << ")";
+        EXPECT_EQ(list.hit(k.inside), b)
+            << k.w << "x" << k.h << " at (" << k.inside.x << "," << k.inside.y << ")";
+        EXPECT_EQ(list.hit(k.outside), nullptr)
+            << k.w << "x" << k.h << " at (" << k.outside.x << "," << k.outside.y << ")";
     }
 }
 
@@ -96,7 +98,8 @@ TEST_F(UiLayout, HiddenButtonsAreNotHitAndLooksFollowTheState) {
     EXPECT_EQ(list.hit({640, 360}), b) << "a disabled button still swallows the click";
 
     Color base = b->color;
-    Color hover = buttonTint(base, ButtonLook::Hovered), press = buttonTint(base, ButtonLook::Pressed),
+    Color hover = buttonTint(base, ButtonLook::Hovered),
+          press = buttonTint(base, ButtonLook::Pressed),
           off = buttonTint(base, ButtonLook::Disabled);
     EXPECT_GT(hover.r + hover.g + hover.b, base.r + base.g + base.b);
     EXPECT_LT(press.r + press.g + press.b, base.r + base.g + base.b);

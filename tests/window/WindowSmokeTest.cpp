@@ -38,8 +38,11 @@ struct Pixels {
     std::vector<unsigned char> rgba;
     /// Pixel at screen coordinates (origin bottom-left, as the UI measures).
     const unsigned char* at(float x, float y) const {
-        int px = std::clamp(static_cast<int>(x), 0, w - 1), py = std::clamp(h - 1 - static_cast<int>(y), 0, h - 1);
-        return &rgba[(static_cast<std::size_t>(py) * static_cast<std::size_t>(w) + static_cast<std::size_t>(px)) * 4];
+        int px = std::clamp(static_cast<int>(x), 0, w - 1),
+            py = std::clamp(h - 1 - static_cast<int>(y), 0, h - 1);
+        return &rgba[(static_cast<std::size_t>(py) * static_cast<std::size_t>(w) +
+                      static_cast<std::size_t>(px)) *
+                     4];
     }
 };
 
@@ -48,7 +51,8 @@ Pixels readPng(const std::string& path) {
     int n = 0;
     unsigned char* data = stbi_load(path.c_str(), &p.w, &p.h, &n, 4);
     if (data) {
-        p.rgba.assign(data, data + static_cast<std::size_t>(p.w) * static_cast<std::size_t>(p.h) * 4);
+        p.rgba.assign(data,
+                      data + static_cast<std::size_t>(p.w) * static_cast<std::size_t>(p.h) * 4);
         stbi_image_free(data);
     }
     return p;
@@ -68,7 +72,8 @@ struct Window : ::testing::Test {
         installUi(engine);
     }
     std::string tempPng(const char* name) {
-        auto dir = std::filesystem::temp_directory_path() / ("heist-window-test-" + std::to_string(::getpid()));
+        auto dir = std::filesystem::temp_directory_path() /
+                   ("heist-window-test-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         return (dir / name).string();
     }
@@ -140,7 +145,8 @@ TEST_F(Window, GuiLabelsAndDebugShapesDrawOverTheScene) {
     int light = 0;
     for (int y = 20; y < 80; ++y)  // the label's rectangle counts from the top-left
         for (int x = 20; x < 420; ++x) {
-            const unsigned char* q = &p.rgba[(static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 4];
+            const unsigned char* q =
+                &p.rgba[(static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 4];
             if (q[0] > 220 && q[1] > 220 && q[2] > 220) ++light;
         }
     EXPECT_GT(light, 150) << "the GUI label's text";
@@ -229,7 +235,8 @@ TEST_F(Window, MusicStartedBeforeTheWindowOpensKeepsPlayingOnTheSoundDevice) {
     runWindowed(engine, wo, perFrame);
     AudioSystem* audio = AudioSystem::of(engine);
     ASSERT_TRUE(audio);
-    EXPECT_FALSE(dynamic_cast<SilentAudioOutput*>(&audio->output())) << "the null sound device opens in tests";
+    EXPECT_FALSE(dynamic_cast<SilentAudioOutput*>(&audio->output()))
+        << "the null sound device opens in tests";
     EXPECT_TRUE(music->isPlaying()) << "its voice moved to the new output";
     EXPECT_FALSE(quiet->isPlaying());
     quiet->play();
@@ -243,8 +250,8 @@ TEST(WindowOptionsParsing, SizesAreWidthByHeightWithinLimits) {
         bool ok;
         int w, h;
     } cases[] = {
-        {"1280x720", true, 1280, 720}, {"16x16", true, 16, 16}, {"8192x8192", true, 8192, 8192},
-        {"1280", false, 0, 0},         {"x720", false, 0, 0},   {"1280x", false, 0, 0},
+        {"1280x720", true, 1280, 720}, {"16x16", true, 16, 16},     {"8192x8192", true, 8192, 8192},
+        {"1280", false, 0, 0},         {"x720", false, 0, 0},       {"1280x", false, 0, 0},
         {"12x720", false, 0, 0},       {"1280x720x3", false, 0, 0}, {"-5x20", false, 0, 0},
         {"9000x100", false, 0, 0},     {"1280 x 720", false, 0, 0},
     };

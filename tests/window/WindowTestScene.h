@@ -24,7 +24,8 @@ inline void registerAll() {
 
 /// Lets SDL reach a GL context when no X display is set (software EGL).
 inline void preferOffscreenVideo() {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
 }
 
 inline void addWorld(Engine& e, int boxes) {
@@ -45,9 +46,11 @@ inline void addWorld(Engine& e, int boxes) {
     while (side * side < boxes) ++side;
     for (int i = 0; i < boxes; ++i) {
         SceneObject* o = e.createObject("Box");
-        o->setPosition({static_cast<float>(i % side - side / 2) * 1.5f, 0.5f, static_cast<float>(i / side) * 1.5f});
+        o->setPosition({static_cast<float>(i % side - side / 2) * 1.5f, 0.5f,
+                        static_cast<float>(i / side) * 1.5f});
         auto* m = o->addComponent<MeshRenderer>();
-        m->color = {0.4f + 0.5f * static_cast<float>(i % 7) / 7, 0.3f, 0.6f - 0.4f * static_cast<float>(i % 5) / 5, 1};
+        m->color = {0.4f + 0.5f * static_cast<float>(i % 7) / 7, 0.3f,
+                    0.6f - 0.4f * static_cast<float>(i % 5) / 5, 1};
     }
 }
 
