@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "bench/nav/PairReporter.h"
 #include "platform/core/Engine.h"
@@ -231,7 +233,13 @@ void crowdRaw(benchmark::State& st) {
 
 int main(int argc, char** argv) {
     using namespace heist::bench;
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of the cases are interleaved so that a change in machine load hits ours and
+    // raw alike.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
     auto ms = benchmark::kMillisecond, us = benchmark::kMicrosecond;
     benchmark::RegisterBenchmark("navmesh build 200x200 m, 500 boxes (all cores / one thread)/ours", buildAllCores)
         ->Unit(ms)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
@@ -239,12 +247,12 @@ int main(int argc, char** argv) {
         ->Unit(ms)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
     benchmark::RegisterBenchmark("navmesh cached start (gather, hash, load)", cachedStart)
         ->Unit(ms)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
-    benchmark::RegisterBenchmark("path query across the level/ours", pathOurs)->Unit(us)->Repetitions(5)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("path query across the level/raw", pathRaw)->Unit(us)->Repetitions(5)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("path query across the level/ours", pathOurs)->Unit(us)->Repetitions(9)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("path query across the level/raw", pathRaw)->Unit(us)->Repetitions(9)->ReportAggregatesOnly(true);
     for (int n : {100, 500, 2000}) {
         std::string base = "crowd update, " + std::to_string(n) + " agents";
-        benchmark::RegisterBenchmark((base + "/ours").c_str(), crowdOurs)->Arg(n)->Unit(us)->Iterations(300)->Repetitions(3)->ReportAggregatesOnly(true);
-        benchmark::RegisterBenchmark((base + "/raw").c_str(), crowdRaw)->Arg(n)->Unit(us)->Iterations(300)->Repetitions(3)->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark((base + "/ours").c_str(), crowdOurs)->Arg(n)->Unit(us)->Iterations(300)->Repetitions(5)->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark((base + "/raw").c_str(), crowdRaw)->Arg(n)->Unit(us)->Iterations(300)->Repetitions(5)->ReportAggregatesOnly(true);
     }
     PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

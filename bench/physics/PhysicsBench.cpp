@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "bench/physics/PairReporter.h"
 #include "platform/core/Engine.h"
@@ -67,6 +69,11 @@ struct Level {
 Level& level() {
     static Level l;
     return l;
+}
+
+/// A few physics steps: Bullet re-balances its broadphase trees there, as it does in a game.
+void settle(Level& l) {
+    for (int k = 0; k < 4; ++k) l.world->physicsStep(0.02f);
 }
 
 void ourAllHits(benchmark::State& st) {
@@ -132,6 +139,7 @@ void ourAfterMove(benchmark::State& st) {
         m = (m + 1) % kMoving;
         t += 0.01f;
     }
+    settle(l);
 }
 
 void rawAfterMove(benchmark::State& st) {
@@ -153,8 +161,15 @@ void rawAfterMove(benchmark::State& st) {
         m = (m + 1) % kMoving;
         t += 0.01f;
     }
-    // Put the raw moves back into the objects' own places for the next case.
-    l.world->syncTransforms();
+    // Back to the objects' own places, and let the broadphase tidy up as game steps would.
+    for (std::size_t k = 0; k < l.moverObjects.size(); ++k) {
+        Vec3 p = l.movers[k]->position();
+        btTransform tr = l.moverObjects[k]->getWorldTransform();
+        tr.setOrigin(btVector3(p.x, p.y, p.z));
+        l.moverObjects[k]->setWorldTransform(tr);
+        w.updateSingleAabb(l.moverObjects[k]);
+    }
+    settle(l);
 }
 
 /// Median over the rays of each ray's own time (best of five tries), ours and raw.
@@ -236,10 +251,16 @@ void checkFreshness() {
 
 int main(int argc, char** argv) {
     using namespace heist::bench;
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of the cases are interleaved so that a change in machine load hits ours and
+    // raw alike.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
     checkFreshness();
     auto reg = [](const char* name, void (*fn)(benchmark::State&)) {
-        benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
     };
     reg("raycastAll 15 m, 2000 static + 100 moving/ours", ourAllHits);
     reg("raycastAll 15 m, 2000 static + 100 moving/raw", rawAllHits);
