@@ -20,6 +20,10 @@
 #include "platform/store/SettingsCommand.h"
 #define HEIST_HAS_SETTINGS_COMMAND 1
 #endif
+#if __has_include("platform/device/DesktopDevice.h")
+#include "platform/device/DesktopDevice.h"
+#define HEIST_HAS_DESKTOP_DEVICE 1
+#endif
 #if __has_include("platform/window/WindowApp.h")
 #include "platform/window/WindowApp.h"
 #define HEIST_HAS_WINDOW 1
@@ -181,6 +185,7 @@ int runGame(Options o) {
         ScreenshotOptions so;
         so.path = o.screenshot;
         so.seconds = o.seconds ? *o.seconds : 1.0;
+        so.contentDir = o.content.empty() ? defaultContentDir() : o.content;
         if (!o.size.empty()) {
             int w = 0, h = 0;
             if (std::sscanf(o.size.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {
@@ -192,7 +197,13 @@ int runGame(Options o) {
         }
         code = renderScreenshot(*engine, so, perFrame);
     } else if (!o.headless && displayAvailable()) {
+#ifdef HEIST_HAS_DESKTOP_DEVICE
+        // Only a player's own window opens real web pages; headless runs log them.
+        engine->setDevice(std::make_unique<DesktopDevice>());
+#endif
         WindowOptions wo;
+        wo.contentDir = o.content.empty() ? defaultContentDir() : o.content;
+        wo.dataDir = o.dataDir;
         code = runWindowed(*engine, wo, perFrame);
     } else
 #endif
