@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
