@@ -3,7 +3,8 @@
 //
 // Add one per engine:  engine.addService<PhysicsWorld>(std::make_unique<PhysicsWorld>(&engine));
 // Collider components (BoxCollider, ...) register themselves with it while they run. It can
-// also be used on its own, with colliders added by spec and posed by hand (tools, tests).
+// also be used on its own, with colliders added from a ColliderSpec and posed by hand (tools,
+// tests).
 //
 // Stepping. physicsStep(dt) runs once per fixed step of game time (the engine calls it only
 // while game time advances, so never while the time scale is 0). A step:
