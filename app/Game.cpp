@@ -60,7 +60,7 @@ std::unique_ptr<Engine> createGame(const GameOptions& options, std::string& erro
 #ifdef HEIST_HAS_ANALYTICS_SDK
     AnalyticsSdk::instance().setDirectory(options.dataDir);  // empty: events are not recorded
 #endif
-    installServices(*engine);
+    installServices(*engine, options.dataDir);
 
     std::string content = options.contentDir.empty() ? defaultContentDir() : options.contentDir;
     std::string buildError;

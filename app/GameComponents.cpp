@@ -12,10 +12,12 @@
 #endif
 #if __has_include("platform/physics/PhysicsComponents.h")
 #include "platform/physics/PhysicsComponents.h"
+#include "platform/physics/PhysicsWorld.h"
 #define HEIST_HAS_PHYSICS 1
 #endif
 #if __has_include("platform/nav/NavComponents.h")
 #include "platform/nav/NavComponents.h"
+#include "platform/nav/NavMeshService.h"
 #define HEIST_HAS_NAV 1
 #endif
 #if __has_include("progress/ProgressComponents.h")
@@ -73,9 +75,20 @@ void registerAllComponents() {
 #endif
 }
 
-void installServices(Engine& engine) {
+void installServices(Engine& engine, const std::string& dataDir) {
     installUi(engine);
     installAudio(engine);
+#ifdef HEIST_HAS_PHYSICS
+    if (!engine.service<PhysicsWorld>()) engine.addService<PhysicsWorld>(std::make_unique<PhysicsWorld>(&engine));
+#endif
+#ifdef HEIST_HAS_NAV
+    if (!engine.service<NavMeshService>()) {
+        NavMeshOptions nav;
+        nav.dataDir = dataDir;
+        engine.addService<NavMeshService>(std::make_unique<NavMeshService>(&engine, nav));
+    }
+#endif
+    (void)dataDir;
 }
 
 }  // namespace heist
