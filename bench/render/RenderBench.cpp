@@ -2,9 +2,10 @@
 // only, and a gameplay-sized scene of 2,000 boxes with a HUD, both at 1280x720.
 //
 // Counters: renderer_ms = CPU time inside the renderer per frame (building batches and UI,
-// issuing GL calls); frame_ms = the whole frame including the engine step and waiting for the
-// software rasteriser to finish (glFinish); draw_calls per frame.
-// HEIST_BENCH_PNG=DIR writes the last frame of each case there, to look at.
+// issuing GL calls); batching_ms = the part of it spent in our own batching, culling and
+// instance packing (the rest is the driver inside the draw calls); frame_ms = the whole frame
+// including the engine step and waiting for the software rasteriser to finish (glFinish);
+// draw_calls per frame. HEIST_BENCH_PNG=DIR writes the last frame of each case there, to look at.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -86,7 +87,7 @@ void runFrames(benchmark::State& state, bool world) {
     GlRenderService::install(engine).renderer = &r;
     for (int i = 0; i < 3; ++i) engine.step(1.0 / 60);  // warm-up: atlases, buffers, shaders
     glFinish();
-    double rendererMs = 0, frameMs = 0;
+    double rendererMs = 0, frameMs = 0, prepareMs = 0;
     int calls = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
@@ -95,11 +96,13 @@ void runFrames(benchmark::State& state, bool world) {
         frameMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                        .count();
         rendererMs += r.stats().cpuMs;
+        prepareMs += r.stats().prepareMs;
         calls = r.stats().drawCalls;
     }
     auto n = static_cast<double>(state.iterations());
     state.counters["renderer_ms"] = rendererMs / n;
     state.counters["frame_ms"] = frameMs / n;
+    state.counters["batching_ms"] = prepareMs / n;
     state.counters["draw_calls"] = calls;
     if (const char* dir = std::getenv("HEIST_BENCH_PNG"))
         writePng(std::string(dir) + (world ? "/boxes2000.png" : "/menu.png"), 1280, 720,

@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -193,6 +194,8 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
 
     float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.f;
     viewProj_ = cam->projectionMatrix(aspect) * cam->viewMatrix();
+    auto t0 = std::chrono::steady_clock::now();
+    double gpuCallMs = 0;  // time inside GL calls, left out of prepareMs_
     queue_.build(engine, models_, &viewProj_);
 
     DirectionalLight* light = engine.findComponent<DirectionalLight>();
@@ -261,6 +264,7 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
             std::copy(nm, nm + 9, out + 22);
             out += kInstanceFloats;
         }
+        auto g0 = std::chrono::steady_clock::now();
         glBindBuffer(GL_ARRAY_BUFFER, mesh->instances);
         // Orphaning the buffer each frame lets the driver keep drawing last frame's data.
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)),
@@ -268,8 +272,14 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
         glBindVertexArray(mesh->vao);
         glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(b.instances.size()));
+        gpuCallMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g0)
+                .count();
         ++calls;
     }
+    prepareMs_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() -
+        gpuCallMs;
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

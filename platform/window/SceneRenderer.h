@@ -36,6 +36,9 @@ public:
     int drawDebug(Engine& engine, int width, int height);
 
     const RenderQueue& queue() const { return queue_; }
+    /// CPU time of the last draw() spent on our side: batching, culling and packing instance
+    /// data (milliseconds; the driver's time in the draw calls is not included).
+    double prepareMs() const { return prepareMs_; }
 
 private:
     GpuMesh upload(const MeshData& m);
@@ -54,6 +57,7 @@ private:
     std::vector<float> lineData_;
     Mat4 viewProj_{1.f};
     bool haveCamera_ = false;
+    double prepareMs_ = 0;
 };
 
 }  // namespace heist
