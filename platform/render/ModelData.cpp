@@ -5,15 +5,14 @@
 namespace heist {
 
 const ModelData* ModelCache::get(const std::string& relativePath) {
-    for (const auto& [p, m] : entries_)
-        if (p == relativePath) return m.get();
+    if (auto it = entries_.find(relativePath); it != entries_.end()) return it->second.get();
     std::string full = (!relativePath.empty() && relativePath[0] == '/')
                            ? relativePath
                            : contentDir_ + "/" + relativePath;
     std::string error;
     auto model = loadModel(full, error);
     if (!model) Log::error("model " + relativePath + " not drawn: " + error);
-    entries_.emplace_back(relativePath, model);
+    entries_.emplace(relativePath, model);
     return model.get();
 }
 

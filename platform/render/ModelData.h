@@ -3,6 +3,7 @@
 // primitive of the default scene becomes one part, with the node transforms baked in, its
 // material's base colour and its base-colour picture.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,7 +48,7 @@ public:
 
 private:
     std::string contentDir_;
-    std::vector<std::pair<std::string, std::shared_ptr<const ModelData>>> entries_;
+    std::map<std::string, std::shared_ptr<const ModelData>, std::less<>> entries_;
 };
 
 }  // namespace heist
