@@ -5,7 +5,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libbullet-dev librecast-dev libsqlite3-dev libyaml-cpp-dev libglm-dev
-  libsdl2-dev libopenal-dev libstb-dev libepoxy-dev fonts-dejavu-core
+  libsdl2-dev libopenal-dev libstb-dev libepoxy-dev libtinygltf-dev fonts-dejavu-core
   libgl1-mesa-dri xvfb xauth libbackward-cpp-dev libdw-dev
 )
 missing=()

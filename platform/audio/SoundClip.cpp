@@ -6,6 +6,8 @@
 #include <fstream>
 #include <map>
 
+// libstb carries the implementation; the header alone would compile a second copy.
+#define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
 namespace heist {
