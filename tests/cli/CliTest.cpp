@@ -1,0 +1,97 @@
+// The heist command as a player or a bot runs it: exit codes, messages and log lines.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int code = -1;
+    std::string output;  // stdout and stderr together
+};
+
+Outcome heist(const std::string& args) {
+    Outcome r;
+    std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ALSOFT_DRIVERS=null ") + HEIST_BINARY + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    std::size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+struct Cli : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("heist-cli-" + std::to_string(::getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string data() const { return "--data-dir " + (dir / "data").string(); }
+    std::string file(const std::string& name, const std::string& text) const {
+        std::ofstream(dir / name) << text;
+        return (dir / name).string();
+    }
+};
+
+TEST_F(Cli, BadStartsEndWithAClearMessageAndExitCodeTwo) {
+    struct Case {
+        std::string args;
+        std::string message;
+    };
+    fs::path blocked = dir / "blocked";
+    std::ofstream(blocked) << "a file where the data directory should be";
+    const Case cases[] = {
+        {"--headless --scene 9 " + data(), "unknown scene '9'"},
+        {"--headless --scene nowhere " + data(), "unknown scene 'nowhere'"},
+        {"--headless --frobnicate", "unknown option '--frobnicate'"},
+        {"--headless --fps 0", "--fps needs a number"},
+        {"--headless --seconds 1 --frames 3", "not both"},
+        {"--headless --data-dir " + (blocked / "sub").string(), "cannot create the data directory"},
+        {"--headless " + data() + " --script " + file("bad.script", "1 click A\nlater quit\n"), "bad.script:2: expected a time"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = heist(c.args);
+        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+TEST_F(Cli, HeadlessRunPrintsStampedLinesAndQuitsCleanly) {
+    std::string script = file("quit.script", "0.5 set Probe int 7\n1 quit\n");
+    Outcome r = heist("--headless --scene 1 --seconds 10 --log " + (dir / "run.log").string() + " " + data() +
+                  " --script " + script);
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("] trace     set Probe = 7"), std::string::npos) << r.output;
+    std::ifstream log(dir / "run.log");
+    std::string first;
+    std::getline(log, first);
+    EXPECT_EQ(first.rfind("[    0.000] ", 0), 0u) << first;
+    Outcome get = heist("settings get Probe " + data());
+    EXPECT_EQ(get.code, 0);
+    EXPECT_EQ(get.output, "7\n");
+}
+
+TEST_F(Cli, ValidateReportsEveryFaultAndFailsOnAny) {
+    fs::path content = dir / "content";
+    fs::create_directories(content / "scenes");
+    std::ofstream(content / "build.yaml") << "scenes:\n  - {name: only, file: scenes/only.yaml}\n  - {name: gone, file: scenes/gone.yaml}\n";
+    std::ofstream(content / "scenes/only.yaml") << "objects:\n  - name: A\n    components:\n      - {type: NoSuchThing}\n";
+    Outcome r = heist("validate " + content.string());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.output.find("scenes/only.yaml:4: unknown component type 'NoSuchThing'"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("no file 'scenes/gone.yaml'"), std::string::npos) << r.output;
+    Outcome ok = heist("validate");
+    EXPECT_EQ(ok.code, 0) << ok.output;
+}
+
+}  // namespace
