@@ -198,8 +198,6 @@ void Engine::refreshComponent(ScriptComponent& c) {
     }
 }
 
-void Engine::objectDeactivated(SceneObject&) {}
-
 // ---- Objects ----
 
 SceneObject* Engine::createObject(std::string name, SceneObject* parent) {

@@ -165,7 +165,6 @@ public:
     // ---- Internals used by SceneObject / ScriptComponent ----
     /// Brings a component's lifecycle in line with its enabled flag and its object.
     void refreshComponent(ScriptComponent& c);
-    void objectDeactivated(SceneObject& o);
     SceneObject* sceneHolder() const { return sceneRoot_.get(); }
 
 private:

@@ -35,10 +35,8 @@ void SceneObject::refreshHierarchyActive(bool parentActive) {
     activeInHierarchy_ = now;
     // Copies: callbacks may add or remove components and children while we walk.
     auto comps = components_;
-    if (!now) {
+    if (!now)
         for (auto& c : comps) c->stopAllRoutines();
-        engine_->objectDeactivated(*this);
-    }
     for (auto& c : comps) {
         if (activeInHierarchy_ != now) return;  // a callback flipped us again; it did the rest
         engine_->refreshComponent(*c);
