@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/core/SceneObject.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/TransformKey.h"
 
@@ -150,10 +151,18 @@ struct PhysicsWorld::Impl {
     /// Before a query: moves of moving colliders (layers are picked up at frame starts and
     /// steps).
     void syncMoving() {
-        for (Tracker& t : moving) check(t, false);
+        // Most moving colliders did not move since the last query: a root object that kept its
+        // transform version is skipped without the call.
+        for (Tracker& t : moving)
+            if (!t.root || t.object->transformVersion() != t.version) check(t, false);
     }
     static void remember(Tracker& t);
     void syncAll();
+    /// Rebuilds the broadphase tree of resting colliders once many have joined or left it
+    /// (a level loaded or unloaded); Bullet's own per-step touch-ups leave an
+    /// insertion-ordered tree badly balanced for a long time, and every query walks it.
+    void rebalanceStaticTree();
+    int staticLeavesAtRebalance = 0;
     void writeBackBodies();
 
     // Pairs.

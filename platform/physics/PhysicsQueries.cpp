@@ -1,4 +1,5 @@
 // Ray, line and sphere casts of PhysicsWorld.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/physics/Collider.h"
@@ -69,12 +70,16 @@ struct AllRay : btCollisionWorld::RayResultCallback {
     std::vector<RaycastHit>& out;
     btVector3 from, to;
     float length;
+    /// The piece of the ray handed to Bullet for the current collider, as fractions of the
+    /// whole ray (see PiecewiseRay).
+    float pieceStart = 0, pieceLength = 1;
 
     bool needsCollision(btBroadphaseProxy* p) const override { return acceptProxy(p, mask, triggers); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         ColliderRec* c = impl.recOf(r.m_collisionObject, childOf(r.m_localShapeInfo));
         if (!c || PhysicsWorld::Impl::deadComponent(*c)) return m_closestHitFraction;
-        float d = r.m_hitFraction * length;
+        float f = pieceStart + r.m_hitFraction * pieceLength;  // fraction of the whole ray
+        float d = f * length;
         RaycastHit* slot = nullptr;
         for (RaycastHit& h : out)
             if (h.colliderId == c->id) {
@@ -85,10 +90,53 @@ struct AllRay : btCollisionWorld::RayResultCallback {
         if (!slot) slot = &out.emplace_back();
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        btVector3 p = from.lerp(to, r.m_hitFraction);
+        btVector3 p = from.lerp(to, f);
         fill(*slot, *c, fromBt(p), fromBt(n), d);
         m_collisionObject = r.m_collisionObject;
         return m_closestHitFraction;  // 1: keep collecting
+    }
+};
+
+/// Broadphase walk of an all-hits ray that hands Bullet's per-object ray test only the piece of
+/// the ray inside the collider's broadphase bounds. Bullet's own walk casts the whole ray
+/// against every candidate, and its convex cast then spends iterations closing in from the
+/// ray's start; the piece gives the same hits (the shape lies inside its bounds) for less.
+struct PiecewiseRay : btBroadphaseRayCallback {
+    /// Slack around the bounds, so that a piece never starts on a collider's surface.
+    static constexpr btScalar kSlack = 0.05f;
+    AllRay& cb;
+    btVector3 from, to;
+    btVector3 backInverse;  // inverse direction of the ray run backwards, from `to`
+    unsigned backSigns[3];
+
+    PiecewiseRay(AllRay& c, const btVector3& f, const btVector3& t) : cb(c), from(f), to(t) {
+        btVector3 d = t - f;
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = d[i] == 0 ? BT_LARGE_FLOAT : 1 / d[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+            backInverse[i] = -m_rayDirectionInverse[i];
+            backSigns[i] = backInverse[i] < 0;
+        }
+        m_lambda_max = 1;
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!cb.needsCollision(co->getBroadphaseHandle())) return true;
+        const btVector3 slack(kSlack, kSlack, kSlack);
+        const btVector3 bounds[2] = {proxy->m_aabbMin - slack, proxy->m_aabbMax + slack};
+        // Entry along the ray, and entry along the ray run backwards (= exit).
+        btScalar enter = 0, enterBack = 0;
+        if (!btRayAabb2(from, m_rayDirectionInverse, m_signs, bounds, enter, 0, 1) ||
+            !btRayAabb2(to, backInverse, backSigns, bounds, enterBack, 0, 1))
+            return true;
+        btScalar t0 = std::max<btScalar>(enter, 0), t1 = std::min<btScalar>(1 - enterBack, 1);
+        if (!(t1 > t0)) return true;
+        cb.pieceStart = t0;
+        cb.pieceLength = t1 - t0;
+        btTransform a(btMatrix3x3::getIdentity(), from.lerp(to, t0)), b(btMatrix3x3::getIdentity(), from.lerp(to, t1));
+        btCollisionWorld::rayTestSingle(a, b, co, co->getCollisionShape(), co->getWorldTransform(), cb);
+        return true;
     }
 };
 
@@ -149,7 +197,8 @@ std::size_t PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, 
     m.syncMoving();
     btVector3 from = toBt(origin), to = toBt(origin + unit * maxDistance);
     AllRay cb(m, layerMask, hitsTriggers(triggers, queriesHitTriggers), out, from, to, maxDistance);
-    m.world->rayTest(from, to, cb);
+    PiecewiseRay walk(cb, from, to);
+    m.world->getBroadphase()->rayTest(from, to, walk);
     return out.size();
 }
 

@@ -59,6 +59,7 @@ void PhysicsWorld::physicsStep(float dt) {
     Impl& m = *impl_;
     m.syncAll();
     m.world->stepSimulation(dt, 0, dt);
+    m.rebalanceStaticTree();
     m.writeBackBodies();
     ++m.steps;
     m.runEvents();

@@ -410,6 +410,14 @@ void PhysicsWorld::Impl::syncAll() {
     checkList(resting, true);
 }
 
+void PhysicsWorld::Impl::rebalanceStaticTree() {
+    btDbvt& tree = broadphase->m_sets[1];  // Bullet moves proxies that stay put into this set
+    int change = std::abs(tree.m_leaves - staticLeavesAtRebalance);
+    if (change < std::max(64, staticLeavesAtRebalance / 8)) return;
+    tree.optimizeTopDown();
+    staticLeavesAtRebalance = tree.m_leaves;
+}
+
 void PhysicsWorld::Impl::writeBackBodies() {
     for (auto& [id, b] : bodies) {
         if (!b->inWorld || !b->spec.object || b->track < 0 || !b->rb->isActive()) continue;

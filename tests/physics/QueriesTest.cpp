@@ -25,7 +25,8 @@ struct Row : PhysicsTest {
             EXPECT_EQ(h.colliderId, h.collider->id());
             EXPECT_NEAR(h.point.x, h.distance, 1e-4f);
             EXPECT_NEAR(h.normal.x, -1.f, 1e-4f);
-            out[h.object->name()] = h.distance;
+            // To 0.1 mm: a hit distance carries the float rounding of Bullet's ray fraction.
+            out[h.object->name()] = std::round(h.distance * 1e4f) / 1e4f;
         }
         return out;
     }
@@ -62,6 +63,39 @@ TEST_F(Row, NearestHitLinecastAndDestroyedObjects) {
     ASSERT_TRUE(world.raycast(Vec3(0), Vec3(1, 0, 0), 20, &h));
     EXPECT_EQ(h.object, objs[1]);
     EXPECT_EQ(world.raycastAll(Vec3(0), Vec3(1, 0, 0), 20).size(), 2u);
+}
+
+/// raycastAll hands Bullet only the piece of the ray inside each collider's bounds; its hits
+/// must match the nearest-hit query, which casts the whole ray, including rays that start or
+/// end inside a collider and rays that pass a rotated box's bounds but miss the box.
+TEST_F(PhysicsTest, RaycastAllAgreesWithTheNearestHitAtTheEndsOfTheRay) {
+    SceneObject* b = make("Box", Vec3(5, 0, 0));
+    b->setRotation(quatFromEulerDegrees(Vec3(0, 45, 0)));
+    box(b, Vec3(2, 2, 2));
+    sphere(make("Ball", Vec3(0, 0, 6)), 1);
+    struct Ray {
+        Vec3 from, dir;
+        float length;
+    };
+    const Ray rays[] = {
+        {Vec3(0, 0, 0), Vec3(1, 0, 0), 20},      // through the box's corner
+        {Vec3(0, 0, 0), Vec3(1, 0, 0), 4.f},     // ends inside the box
+        {Vec3(5, 0, 0), Vec3(1, 0, 0), 10},      // starts inside the box
+        {Vec3(0, 0, 0), Vec3(0, 0, 1), 5.5f},    // ends inside the ball
+        {Vec3(3.7f, 0, 1.3f), Vec3(1, 0, 0), 0.6f},  // in the box's bounds, beside the box
+        {Vec3(-3, 0, 6), Vec3(1, 0, 0), 2.5f},   // stops short of the ball
+    };
+    for (const Ray& r : rays) {
+        SCOPED_TRACE(testing::Message() << "ray from (" << r.from.x << ", " << r.from.z << ") length " << r.length);
+        RaycastHit nearest;
+        bool hit = world.raycast(r.from, r.dir, r.length, &nearest);
+        std::vector<RaycastHit> all = world.raycastAll(r.from, r.dir, r.length);
+        ASSERT_EQ(all.size(), hit ? 1u : 0u);
+        if (!hit) continue;
+        EXPECT_EQ(all[0].object, nearest.object);
+        EXPECT_NEAR(all[0].distance, nearest.distance, 1e-3f);
+        EXPECT_NEAR(glm::length(all[0].point - nearest.point), 0.f, 1e-3f);
+    }
 }
 
 TEST_F(PhysicsTest, RaycastAllReportsAMeshColliderOnceAtItsNearestHit) {
