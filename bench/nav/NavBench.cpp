@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/nav/PairReporter.h"
+#include "bench/common/PairReporter.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/nav/NavAgent.h"

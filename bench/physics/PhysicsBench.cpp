@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/physics/PairReporter.h"
+#include "bench/common/PairReporter.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/BoxCollider.h"
