@@ -258,13 +258,7 @@ void Engine::endOfFrame() {
             SceneObject* o = c->object_;
             std::erase(o->components_, c);
         }
-        std::vector<std::shared_ptr<SceneObject>> objs;
-        objs.swap(pendingDestroy_);
-        for (auto& o : objs) {
-            finishDestroy(*o);
-            if (o->parent_) std::erase(o->parent_->children_, o);
-            o->parent_ = nullptr;
-        }
+        finishPendingObjects();
     }
     if (asyncLoad_) advanceAsyncLoad();
     if (pendingScene_ >= 0) {
@@ -452,6 +446,10 @@ void Engine::clearScene() {
     auto kids = sceneRoot_->children_;
     for (auto& k : kids) destroy(k.get());
     // Run the destruction now: the new scene must not meet the old one.
+    finishPendingObjects();
+}
+
+void Engine::finishPendingObjects() {
     std::vector<std::shared_ptr<SceneObject>> objs;
     objs.swap(pendingDestroy_);
     for (auto& o : objs) {

@@ -180,6 +180,7 @@ private:
     void runFirstFrames();
     void endOfFrame();
     void finishDestroy(SceneObject& o);
+    void finishPendingObjects();
     void markDestroyed(SceneObject& o);
     void callSafely(ScriptComponent& c, void (ScriptComponent::*hook)(), const char* what);
     void switchScene(int index);
