@@ -213,6 +213,48 @@ TEST_F(SceneFiles, SeveralFaultsGiveSeveralMessages) {
     EXPECT_EQ(loader.errors().size(), 2u);
 }
 
+TEST_F(SceneFiles, DamagedFilesNeverCrashTheLoader) {
+    // Every truncation and a spread of byte changes of a valid file: each loads or reports
+    // faults, and nothing it half-built survives a failure.
+    const std::string good = R"(objects:
+  - name: Root
+    components:
+      - type: Probe
+        count: 4
+        rewards: [1, 2]
+        other: Root/Child
+        onDone:
+          - {target: Root/Child, component: Probe, op: Add, arg: 7}
+    children:
+      - name: Child
+        components:
+          - {type: Probe}
+  - template: guard
+    set: {"Eyes/Probe.count": 3}
+)";
+    std::vector<std::string> variants;
+    for (std::size_t cut = 0; cut < good.size(); cut += 3) variants.push_back(good.substr(0, cut));
+    const char junk[] = {'{', '}', '[', ']', ':', '-', '"', '\t', '\0', '&', '*', '!', '|', 'x'};
+    for (std::size_t i = 0; i < good.size(); i += 5)
+        for (char c : junk) {
+            std::string v = good;
+            v[i] = c;
+            variants.push_back(v);
+        }
+    int loaded = 0;
+    for (const std::string& v : variants) {
+        if (load(v)) {
+            ++loaded;
+        } else {
+            EXPECT_FALSE(loader.errors().empty());
+            for (const auto& c : holder->children()) EXPECT_TRUE(c->destroyed()) << v;
+        }
+        for (const auto& c : std::vector(holder->children())) engine.destroy(c.get());
+        engine.step(1.0 / 60);
+    }
+    EXPECT_GT(loaded, 0);
+}
+
 TEST_F(SceneFiles, CheckRunsNothing) {
     TypeRegistry::global().add<Loud>("Loud");
     write("scene.yaml", "objects:\n  - name: A\n    components:\n      - {type: Loud}\n");
