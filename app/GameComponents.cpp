@@ -10,6 +10,10 @@
 #include "platform/render/RenderComponents.h"
 #define HEIST_HAS_RENDER 1
 #endif
+#if __has_include("platform/input/UiPointer.h")
+#include "platform/input/UiPointer.h"
+#define HEIST_HAS_POINTER 1
+#endif
 #if __has_include("platform/physics/PhysicsComponents.h")
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -78,6 +82,9 @@ void registerAllComponents() {
 void installServices(Engine& engine, const std::string& dataDir) {
     installUi(engine);
     installAudio(engine);
+#ifdef HEIST_HAS_POINTER
+    UiPointer::install(engine);  // pointer presses reach buttons in every run, scripted taps too
+#endif
 #ifdef HEIST_HAS_PHYSICS
     if (!engine.service<PhysicsWorld>()) engine.addService<PhysicsWorld>(std::make_unique<PhysicsWorld>(&engine));
 #endif

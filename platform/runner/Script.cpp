@@ -125,6 +125,13 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
             a.target = word(rest);
             a.value = word(rest);
             if (a.target.empty() || (a.value != "down" && a.value != "up")) return fail("button needs: <name> down|up");
+        } else if (verb == "tap") {
+            a.kind = ScriptAction::Kind::Tap;
+            a.target = word(rest);
+            a.value = word(rest);
+            double x = 0, y = 0;
+            if (!parseNumber(a.target, x) || !parseNumber(a.value, y) || !rest.empty())
+                return fail("tap needs: <x> <y> in screen pixels");
         } else if (verb == "load") {
             a.kind = ScriptAction::Kind::Load;
             a.target = rest;
@@ -132,7 +139,7 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
         } else if (verb == "quit") {
             a.kind = ScriptAction::Kind::Quit;
         } else {
-            return fail("unknown action '" + verb + "' (click, call, set, timescale, axis, button, load, quit)");
+            return fail("unknown action '" + verb + "' (click, call, set, timescale, axis, button, tap, load, quit)");
         }
         script.actions_.push_back(std::move(a));
     }
@@ -154,8 +161,13 @@ std::optional<Script> Script::load(const std::string& path, std::string& error) 
 
 int Script::runDue(Engine& engine, double runTime) {
     int n = 0;
+    if (tapHeld_) {
+        engine.input().setPointer(engine.input().pointer(), false);
+        tapHeld_ = false;
+    }
     while (next_ < actions_.size() && actions_[next_].time <= runTime + 1e-9) {
         execute(engine, actions_[next_], name_);
+        if (actions_[next_].kind == ScriptAction::Kind::Tap) tapHeld_ = true;
         ++next_;
         ++n;
     }
@@ -218,6 +230,12 @@ void Script::execute(Engine& engine, const ScriptAction& a, const std::string& n
         case ScriptAction::Kind::TimeScale: engine.setTimeScale(std::strtof(a.value.c_str(), nullptr)); return;
         case ScriptAction::Kind::Axis: engine.input().setAxis(a.target, std::strtof(a.value.c_str(), nullptr)); return;
         case ScriptAction::Kind::Button: engine.input().setButton(a.target, a.value == "down"); return;
+        case ScriptAction::Kind::Tap: {
+            Vec2 p(std::strtof(a.target.c_str(), nullptr), std::strtof(a.value.c_str(), nullptr));
+            engine.input().setPointer(p, true);
+            Log::trace("tap at (" + a.target + ", " + a.value + ")");
+            return;
+        }
         case ScriptAction::Kind::Load: {
             char* end = nullptr;
             long idx = std::strtol(a.target.c_str(), &end, 10);

@@ -6,6 +6,8 @@
 //   <t> set <key> int|float|string <value>          a SettingsStore write
 //   <t> timescale <x>
 //   <t> axis <name> <value>      /  <t> button <name> down|up      input
+//   <t> tap <x> <y>              a pointer press there, released on the next frame (screen
+//                                pixels, origin bottom-left): reaches whatever button is there
 //   <t> load <scene index or name>                  a synchronous scene load
 //   <t> quit
 //
@@ -21,7 +23,7 @@ namespace heist {
 class Engine;
 
 struct ScriptAction {
-    enum class Kind { Click, Call, Set, TimeScale, Axis, Button, Load, Quit };
+    enum class Kind { Click, Call, Set, TimeScale, Axis, Button, Tap, Load, Quit };
     double time = 0;
     Kind kind = Kind::Click;
     int line = 0;
@@ -50,6 +52,7 @@ public:
 private:
     std::vector<ScriptAction> actions_;
     std::size_t next_ = 0;
+    bool tapHeld_ = false;  // a tap pressed on the previous frame, released on this one
     std::string name_;
 };
 

@@ -81,6 +81,20 @@ TEST_F(Cli, HeadlessRunPrintsStampedLinesAndQuitsCleanly) {
     EXPECT_EQ(get.output, "7\n");
 }
 
+TEST_F(Cli, ATapAtAButtonsScreenPositionReachesTheSameClickAsClickingItByPath) {
+    // The consent panel's accept button sits right of centre, low on a 1280x720 screen.
+    std::string byTap = file("tap.script", "0.5 tap 820 204\n1 quit\n");
+    std::string byPath = file("click.script", "0.5 click Canvas/SafeArea/PolicyPanel/Accept\n1 quit\n");
+    Outcome tap = heist("--headless --scene 0 --data-dir " + (dir / "a").string() + " --script " + byTap);
+    Outcome click = heist("--headless --scene 0 --data-dir " + (dir / "b").string() + " --script " + byPath);
+    for (const Outcome* o : {&tap, &click}) {
+        EXPECT_EQ(o->code, 0) << o->output;
+        EXPECT_NE(o->output.find("click Canvas/SafeArea/PolicyPanel/Accept"), std::string::npos) << o->output;
+        EXPECT_NE(o->output.find("hides Canvas/SafeArea/PolicyPanel"), std::string::npos) << o->output;
+    }
+    EXPECT_EQ(heist("settings get PrivacyPolicy --data-dir " + (dir / "a").string()).output, "1\n");
+}
+
 TEST_F(Cli, ValidateReportsEveryFaultAndFailsOnAny) {
     fs::path content = dir / "content";
     fs::create_directories(content / "scenes");
