@@ -48,6 +48,7 @@ void usage(std::ostream& os) {
 struct Options {
     bool headless = false;
     bool demo = false;
+    bool plain = false;  // started with no arguments at all
     std::string dataDir, scene = "0", script, logFile, content, screenshot, size;
     std::optional<double> seconds;
     std::optional<long long> frames;
@@ -176,6 +177,7 @@ int runGame(Options o) {
         return kBadUsage;
     }
     int code = 0;
+    bool done = false;  // the window or the screenshot ran the game
     Script* sp = script ? &*script : nullptr;
 #ifdef HEIST_HAS_WINDOW
     auto perFrame = [sp](Engine& e, double runTime) {
@@ -196,6 +198,7 @@ int runGame(Options o) {
             so.height = h;
         }
         code = renderScreenshot(*engine, so, perFrame);
+        done = true;
     } else if (!o.headless && displayAvailable()) {
 #ifdef HEIST_HAS_DESKTOP_DEVICE
         // Only a player's own window opens real web pages; headless runs log them.
@@ -205,9 +208,23 @@ int runGame(Options o) {
         wo.contentDir = o.content.empty() ? defaultContentDir() : o.content;
         wo.dataDir = o.dataDir;
         code = runWindowed(*engine, wo, perFrame);
-    } else
+        done = true;
+        if (code == 1 && engine->time().frame == 0) {
+            // A display was announced but no window opened (no X server behind $DISPLAY, no
+            // GL): the game still runs, headless, as it would on a machine without a display.
+            std::cout << "heist: the window could not open; running headless\n";
+            engine->setDevice(std::make_unique<HeadlessDevice>());
+            if (o.plain && !sp) {
+                std::string demoError;
+                script = Script::load(defaultContentDir() + "/demo/demo.script", demoError);
+                sp = script ? &*script : nullptr;
+                o.demo = true;
+            }
+            done = false;
+        }
+    }
 #endif
-    {
+    if (!done) {
         if (!o.screenshot.empty()) {
             std::cerr << "heist: screenshots need the windowed build\n";
             return kBadUsage;
@@ -262,10 +279,17 @@ int main(int argc, char** argv) {
     if (args.empty()) {
         // Plain `heist`: the window when there is a display, else the headless demo.
 #ifdef HEIST_HAS_WINDOW
-        if (displayAvailable()) return runGame(*o);
+        if (displayAvailable()) {
+            o->plain = true;
+            return runGame(*o);
+        }
 #endif
-        std::cout << (displayPresent() ? "heist: this build has no window; running the headless demo\n"
+#ifdef HEIST_HAS_WINDOW
+        std::cout << (displayPresent() ? "heist: the display does not answer; running the headless demo\n"
                                        : "heist: no display found; running the headless demo\n");
+#else
+        std::cout << "heist: this build has no window; running the headless demo\n";
+#endif
         o->headless = true;
         o->demo = true;
         if (o->script.empty()) o->script = defaultContentDir() + "/demo/demo.script";

@@ -88,8 +88,13 @@ bool displayAvailable() {
     // place to play, so a display must be named.
     if (!explicitDriver && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // A named display that does not answer (no server behind $DISPLAY) makes SDL fall through
+    // to the invisible drivers too: only a driver that shows something counts, unless the
+    // caller asked for one by name.
+    const char* current = SDL_GetCurrentVideoDriver();
+    bool invisible = current && (std::strcmp(current, "offscreen") == 0 || std::strcmp(current, "dummy") == 0);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return true;
+    return explicitDriver || !invisible;
 }
 
 int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perFrame) {
