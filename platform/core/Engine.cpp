@@ -96,6 +96,7 @@ void Engine::step(double realDelta) {
     time_.gameTime += time_.delta;
     time_.smoothDelta = time_.frame == 1 ? time_.delta : time_.smoothDelta + 0.2f * (time_.delta - time_.smoothDelta);
     time_.realSinceSceneLoad = time_.realTime - time_.sceneLoadedAt;
+    time_.sinceSceneLoad = time_.gameTime - time_.sceneLoadedAtGame;
     routines_->setClock(time_.gameTime, time_.realTime, time_.frame);
 
     for (auto* s : serviceOrder_) s->beginFrame();
@@ -464,7 +465,9 @@ void Engine::switchScene(int index) {
     clearScene();
     activeScene_ = index;
     time_.sceneLoadedAt = time_.realTime;
+    time_.sceneLoadedAtGame = time_.gameTime;
     time_.realSinceSceneLoad = 0;
+    time_.sinceSceneLoad = 0;
     // Build under the inactive scene holder so every object exists before any component wakes;
     // then one activation pass runs the creation and enable calls in hierarchy order.
     sceneRoot_->activeSelf_ = false;

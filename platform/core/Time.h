@@ -12,8 +12,10 @@ struct Time {
     float realDelta = 0;         ///< real delta of this frame, at most maxDelta
     float smoothDelta = 0;       ///< exponentially smoothed game delta
     float timeScale = 1;         ///< 0 pauses game time, physics and game-time waits
-    double sceneLoadedAt = 0;    ///< real time at which the active scene was loaded
+    double sceneLoadedAt = 0;       ///< real time at which the active scene was loaded
+    double sceneLoadedAtGame = 0;   ///< game time at which the active scene was loaded
     double realSinceSceneLoad = 0;  ///< real seconds since the active scene was loaded
+    double sinceSceneLoad = 0;      ///< game seconds since the active scene was loaded
     unsigned long long frame = 0;   ///< frames begun since start
     static constexpr float maxDelta = 0.1f;
     static constexpr float fixedStep = 0.02f;  ///< physics step, game seconds

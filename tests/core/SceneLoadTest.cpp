@@ -119,7 +119,10 @@ TEST_F(Scenes, UnknownSceneIsRefusedWithAMessage) {
 
 TEST_F(Scenes, TimeSinceSceneLoadRestartsOnLoad) {
     for (int i = 0; i < 30; ++i) engine.step(1.0 / 60);
-    EXPECT_NEAR(engine.time().realSinceSceneLoad, 0.5, 1e-6);
+    engine.setTimeScale(0.5f);
+    for (int i = 0; i < 30; ++i) engine.step(1.0 / 60);
+    EXPECT_NEAR(engine.time().realSinceSceneLoad, 1.0, 1e-6);
+    EXPECT_NEAR(engine.time().sinceSceneLoad, 0.75, 1e-6) << "game time counts the time scale";
     engine.loadScene(1);
     engine.step(1.0 / 60);  // the switch comes at the end of this frame
     engine.step(1.0 / 60);
