@@ -1,6 +1,7 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
 #include "platform/core/Log.h"
@@ -49,7 +50,15 @@ Engine::~Engine() {
     gCurrent = previous_;
 }
 
-void Engine::setTimeScale(float s) { time_.timeScale = s < 0 ? 0 : s; }
+void Engine::setTimeScale(float s) {
+    float v = s < 0 ? 0 : s;
+    if (v == time_.timeScale) return;
+    time_.timeScale = v;
+    // A freeze or a slow-motion is something a player sees: the headless run reports it.
+    char text[48];
+    std::snprintf(text, sizeof text, "time scale %g", static_cast<double>(v));
+    Log::trace(text);
+}
 
 // ---- Frame ----
 
