@@ -57,4 +57,14 @@ private:
     std::string unit_;
 };
 
+/// Starts Google Benchmark with the repetitions of all cases interleaved, so that a change in
+/// machine load hits ours and raw alike.
+inline void initializeInterleaved(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    static std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+}
+
 }  // namespace heist::bench

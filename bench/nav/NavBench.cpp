@@ -233,13 +233,7 @@ void crowdRaw(benchmark::State& st) {
 
 int main(int argc, char** argv) {
     using namespace heist::bench;
-    // Repetitions of the cases are interleaved so that a change in machine load hits ours and
-    // raw alike.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
+    initializeInterleaved(argc, argv);
     auto ms = benchmark::kMillisecond, us = benchmark::kMicrosecond;
     benchmark::RegisterBenchmark("navmesh build 200x200 m, 500 boxes (all cores / one thread)/ours", buildAllCores)
         ->Unit(ms)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();

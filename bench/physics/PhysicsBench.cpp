@@ -251,13 +251,7 @@ void checkFreshness() {
 
 int main(int argc, char** argv) {
     using namespace heist::bench;
-    // Repetitions of the cases are interleaved so that a change in machine load hits ours and
-    // raw alike.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
+    initializeInterleaved(argc, argv);
     checkFreshness();
     auto reg = [](const char* name, void (*fn)(benchmark::State&)) {
         benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
