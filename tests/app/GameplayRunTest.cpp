@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "ads/AdsManager_QT.h"
+#include "tests/support/LabelTrace.h"
 #include "app/Game.h"
 #include "frontend/SoundManager.h"
 #include "mission/GameplayScript_Handler.h"
@@ -93,14 +94,7 @@ struct Game : ::testing::Test {
             if (lines[i].text.find(needle) != std::string::npos) return static_cast<int>(i);
         return -1;
     }
-    std::vector<std::string> textsOf(std::string_view path) const {
-        std::vector<std::string> out;
-        std::string prefix = "text " + std::string(path) + " = \"";
-        for (const auto& l : log.lines())
-            if (l.level == LogLevel::Trace && l.text.rfind(prefix, 0) == 0)
-                out.push_back(l.text.substr(prefix.size(), l.text.size() - prefix.size() - 1));
-        return out;
-    }
+    std::vector<std::string> textsOf(std::string_view path) const { return test::labelTexts(log, path); }
     SettingsStore& store() { return engine->settings(); }
 };
 

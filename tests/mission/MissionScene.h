@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ads/AdsComponents.h"
+#include "tests/support/LabelTrace.h"
 #include "analytics/AnalyticsComponents.h"
 #include "frontend/FrontendComponents.h"
 #include "mission/GameplayScript_Handler.h"
@@ -246,14 +247,7 @@ struct MissionRun {
         return o ? o->getComponent<LevelModel_Handler>() : nullptr;
     }
     /// Values a label took while visible, in order, from the headless trace.
-    std::vector<std::string> textsOf(std::string_view path) const {
-        std::vector<std::string> out;
-        std::string prefix = "text " + std::string(path) + " = \"";
-        for (const auto& l : log.lines())
-            if (l.level == LogLevel::Trace && l.text.rfind(prefix, 0) == 0)
-                out.push_back(l.text.substr(prefix.size(), l.text.size() - prefix.size() - 1));
-        return out;
-    }
+    std::vector<std::string> textsOf(std::string_view path) const { return test::labelTexts(log, path); }
 };
 
 }  // namespace heist::test
