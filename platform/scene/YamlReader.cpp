@@ -35,7 +35,7 @@ DataNode convert(const YAML::Node& n) {
                     v.line = kv.first.Mark().line + 1;
                     v.column = kv.first.Mark().column + 1;
                 }
-                out.entries.emplace_back(kv.first.Scalar(), std::move(v));
+                out.entries.push_back({kv.first.Scalar(), std::move(v)});
             }
             break;
     }
