@@ -5,6 +5,8 @@
 
 namespace heist {
 
-void registerAdsComponents() { TypeRegistry::global().add<AdsManager_QT>("AdsManager_QT"); }
+void registerAdsComponents() {
+    TypeRegistry::global().add<AdsManager_QT>("AdsManager_QT");
+}
 
 }  // namespace heist

@@ -16,8 +16,11 @@ constexpr int kNeverSleep = -1;
 
 const std::vector<std::pair<std::string_view, Adspref>>& EnumNames<Adspref>::names() {
     static const std::vector<std::pair<std::string_view, Adspref>> n = {
-        {"Menu", Adspref::Menu},         {"Selection", Adspref::Selection},   {"GameEnd", Adspref::GameEnd},
-        {"GamePause", Adspref::GamePause}, {"JustStatic", Adspref::JustStatic}};
+        {"Menu", Adspref::Menu},
+        {"Selection", Adspref::Selection},
+        {"GameEnd", Adspref::GameEnd},
+        {"GamePause", Adspref::GamePause},
+        {"JustStatic", Adspref::JustStatic}};
     return n;
 }
 
@@ -31,7 +34,8 @@ AdsManager_QT* AdsManager_QT::live(std::string_view caller) {
     if (AdsManager_QT* a = instance.get()) return a;
     if (!gMissingReported) {
         gMissingReported = true;
-        Log::error("ads: no ad facade; " + std::string(caller) + " and later ad requests are skipped");
+        Log::error("ads: no ad facade; " + std::string(caller) +
+                   " and later ad requests are skipped");
     }
     return nullptr;
 }
@@ -47,18 +51,22 @@ void AdsManager_QT::onCreate() {
     }
 }
 
-void AdsManager_QT::onFirstFrame() { startRoutine(analyticsReadiness(), "analyticsReadiness"); }
+void AdsManager_QT::onFirstFrame() {
+    startRoutine(analyticsReadiness(), "analyticsReadiness");
+}
 
 Routine AdsManager_QT::analyticsReadiness() {
     std::shared_future<DependencyStatus> check = AnalyticsSdk::instance().checkDependenciesAsync();
     // The check completes on another thread; its result is read here, on the main loop.
-    while (check.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await nextFrame();
+    while (check.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        co_await nextFrame();
     DependencyStatus status = check.get();
     if (status == DependencyStatus::Available) {
         Log::error("Analytics: the analytics service is ready");
     } else {
         Log::error("Analytics: the analytics service cannot be used");
-        Log::error("Analytics: could not resolve all dependencies: " + std::string(dependencyStatusName(status)));
+        Log::error("Analytics: could not resolve all dependencies: " +
+                   std::string(dependencyStatusName(status)));
     }
 }
 
@@ -67,7 +75,9 @@ void AdsManager_QT::CallInterstitialAd(Adspref adspref, bool /*oneToOne*/) {
     Log::info("Ads: interstitial requested at placement " + std::string(adsprefName(adspref)));
 }
 
-void AdsManager_QT::SendAnalytics(std::string eventName) { AnalyticsSdk::instance().logEvent(eventName); }
+void AdsManager_QT::SendAnalytics(std::string eventName) {
+    AnalyticsSdk::instance().logEvent(eventName);
+}
 
 void AdsManager_QT::SendAnalytics(const std::string&, const std::string&, const std::string&) {}
 
@@ -75,7 +85,8 @@ void AdsManager_QT::LevelStart(const std::string& LevelName, const std::string& 
     AnalyticsSdk::instance().logEvent(LevelName + ":" + LevelNum + ":Started");
 }
 
-void AdsManager_QT::LevelComplete(const std::string& LevelName, float /*timeInLevel*/, const std::string& LevelNum) {
+void AdsManager_QT::LevelComplete(const std::string& LevelName, float /*timeInLevel*/,
+                                  const std::string& LevelNum) {
     AnalyticsSdk::instance().logEvent(LevelName + ":" + LevelNum + ":Completed");
 }
 
@@ -85,7 +96,8 @@ void AdsManager_QT::LevelFail(const std::string& LevelName, const std::string& F
 }
 
 void AdsManager_QT::reflect(TypeBuilder<AdsManager_QT>& t) {
-    t.op("SendAnalytics", static_cast<void (AdsManager_QT::*)(std::string)>(&AdsManager_QT::SendAnalytics));
+    t.op("SendAnalytics",
+         static_cast<void (AdsManager_QT::*)(std::string)>(&AdsManager_QT::SendAnalytics));
 }
 
 }  // namespace heist

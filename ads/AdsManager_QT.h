@@ -40,13 +40,16 @@ public:
     // ---- Analytics entry points: straight to the client, no log lines, nothing caught ----
     void SendAnalytics(std::string eventName);
     /// Does nothing (no event has this form).
-    void SendAnalytics(const std::string& eventName, const std::string& callingFrom, const std::string& anyValue);
+    void SendAnalytics(const std::string& eventName, const std::string& callingFrom,
+                       const std::string& anyValue);
     /// LevelName + ":" + LevelNum + ":Started".
     void LevelStart(const std::string& LevelName, const std::string& LevelNum);
     /// LevelName + ":" + LevelNum + ":Completed"; the time is not sent.
-    void LevelComplete(const std::string& LevelName, float timeInLevel, const std::string& LevelNum);
+    void LevelComplete(const std::string& LevelName, float timeInLevel,
+                       const std::string& LevelNum);
     /// LevelName + ":" + LevelNum + ":Failed:" + FailReason.
-    void LevelFail(const std::string& LevelName, const std::string& FailReason, const std::string& LevelNum);
+    void LevelFail(const std::string& LevelName, const std::string& FailReason,
+                   const std::string& LevelNum);
 
     /// Interstitial requests seen by this facade (diagnostics and tests).
     int interstitialRequests() const { return interstitialRequests_; }

@@ -26,7 +26,9 @@ void guarded(const std::function<void()>& body) {
     }
 }
 
-void send(const std::string& name) { AnalyticsSdk::instance().logEvent(name); }
+void send(const std::string& name) {
+    AnalyticsSdk::instance().logEvent(name);
+}
 }  // namespace
 
 std::string CustomAnalytics::blanksToUnderscores(std::string_view label) {
@@ -45,7 +47,8 @@ void CustomAnalytics::logLevelStarted(std::string_view level, std::string_view l
     });
 }
 
-void CustomAnalytics::logLevelStarted(std::string_view /*world*/, std::string_view level, std::string_view levelNo) {
+void CustomAnalytics::logLevelStarted(std::string_view /*world*/, std::string_view level,
+                                      std::string_view levelNo) {
     std::string l = blanksToUnderscores(level);
     guarded([&] {
         send(cat({"level_started_", l, "_", levelNo}));
@@ -61,7 +64,8 @@ void CustomAnalytics::logLevelFailed(std::string_view level, std::string_view le
     });
 }
 
-void CustomAnalytics::logLevelFailed(std::string_view world, std::string_view level, std::string_view levelNo) {
+void CustomAnalytics::logLevelFailed(std::string_view world, std::string_view level,
+                                     std::string_view levelNo) {
     std::string l = blanksToUnderscores(level);
     guarded([&] {
         send(cat({"level_failed_", l, "_", levelNo}));

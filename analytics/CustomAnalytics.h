@@ -18,13 +18,16 @@ public:
     /// "level_started_" + level + "_" + levelNo; the label keeps its blanks.
     static void logLevelStarted(std::string_view level, std::string_view levelNo);
     /// Same name with the label's blanks rewritten; `world` is not part of the name.
-    static void logLevelStarted(std::string_view world, std::string_view level, std::string_view levelNo);
+    static void logLevelStarted(std::string_view world, std::string_view level,
+                                std::string_view levelNo);
     /// "level_failed_" + level + "_" + levelNo, blanks to underscores.
     static void logLevelFailed(std::string_view level, std::string_view levelNo);
-    static void logLevelFailed(std::string_view world, std::string_view level, std::string_view levelNo);
+    static void logLevelFailed(std::string_view world, std::string_view level,
+                               std::string_view levelNo);
     /// "level_completed_" + level + "_" + levelNo, blanks to underscores.
     static void logLevelCompleted(std::string_view level, std::string_view levelNo);
-    static void logLevelCompleted(std::string_view world, std::string_view level, std::string_view levelNo);
+    static void logLevelCompleted(std::string_view world, std::string_view level,
+                                  std::string_view levelNo);
     /// The event name itself, blanks to underscores.
     static void logDesignEvent(std::string_view eventName);
 

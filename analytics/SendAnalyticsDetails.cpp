@@ -8,7 +8,8 @@
 namespace heist {
 
 const std::vector<std::pair<std::string_view, EventType>>& EnumNames<EventType>::names() {
-    static const std::vector<std::pair<std::string_view, EventType>> n = {{"RewardedAd", EventType::RewardedAd}};
+    static const std::vector<std::pair<std::string_view, EventType>> n = {
+        {"RewardedAd", EventType::RewardedAd}};
     return n;
 }
 

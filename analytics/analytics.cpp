@@ -30,31 +30,75 @@ std::string analytics::levelNumber() const {
     return std::to_string(engine().settings().getInt(keys::SelectedLevel, 0));
 }
 
-void analytics::Accept_PolicyPanel() { CustomAnalytics::logLevelStarted("Policy_Accept", ""); }
-void analytics::Yes_ExitPanel() { CustomAnalytics::logLevelStarted("Exit_Yes", ""); }
-void analytics::No_Exitpanel() { CustomAnalytics::logLevelStarted("Exit_No", ""); }
-void analytics::More_Mainmeu() { CustomAnalytics::logLevelStarted("More ", ""); }
-void analytics::Rateus_Mainmenu() { CustomAnalytics::logLevelStarted("Rate ", ""); }
-void analytics::show_Privacy() { CustomAnalytics::logLevelStarted("Privacy Panel", ""); }
-void analytics::Exitbtn_Mainmenu() { CustomAnalytics::logLevelStarted("Exit ", ""); }
-void analytics::Playbtn_Mainmenu() { CustomAnalytics::logLevelStarted("Play ", ""); }
-void analytics::PlayerSelectionbtn() { CustomAnalytics::logLevelStarted("PlayerSelectBtn", "PlayerSelection"); }
-void analytics::lvl_Backbtn() { CustomAnalytics::logLevelStarted("levelBackBtn", "levelSelection"); }
-void analytics::lvl_Playbtn() { CustomAnalytics::logLevelStarted("levelPlayBtn", "levelSelection"); }
-void analytics::lvl_Selectbtn() { CustomAnalytics::logLevelStarted("LevelSelection", levelNumber()); }
+void analytics::Accept_PolicyPanel() {
+    CustomAnalytics::logLevelStarted("Policy_Accept", "");
+}
+void analytics::Yes_ExitPanel() {
+    CustomAnalytics::logLevelStarted("Exit_Yes", "");
+}
+void analytics::No_Exitpanel() {
+    CustomAnalytics::logLevelStarted("Exit_No", "");
+}
+void analytics::More_Mainmeu() {
+    CustomAnalytics::logLevelStarted("More ", "");
+}
+void analytics::Rateus_Mainmenu() {
+    CustomAnalytics::logLevelStarted("Rate ", "");
+}
+void analytics::show_Privacy() {
+    CustomAnalytics::logLevelStarted("Privacy Panel", "");
+}
+void analytics::Exitbtn_Mainmenu() {
+    CustomAnalytics::logLevelStarted("Exit ", "");
+}
+void analytics::Playbtn_Mainmenu() {
+    CustomAnalytics::logLevelStarted("Play ", "");
+}
+void analytics::PlayerSelectionbtn() {
+    CustomAnalytics::logLevelStarted("PlayerSelectBtn", "PlayerSelection");
+}
+void analytics::lvl_Backbtn() {
+    CustomAnalytics::logLevelStarted("levelBackBtn", "levelSelection");
+}
+void analytics::lvl_Playbtn() {
+    CustomAnalytics::logLevelStarted("levelPlayBtn", "levelSelection");
+}
+void analytics::lvl_Selectbtn() {
+    CustomAnalytics::logLevelStarted("LevelSelection", levelNumber());
+}
 void analytics::lvl_Selectbtn(int missionIndex) {
     CustomAnalytics::logLevelStarted("LevelSelection", std::to_string(missionIndex));
 }
-void analytics::MissionSelection(std::string name) { CustomAnalytics::logLevelStarted("MissionSelection", name); }
-void analytics::Pauselvlbtn() { CustomAnalytics::logLevelStarted("GP_Pause_Home", ""); }
-void analytics::Pause_Resumebtn() { CustomAnalytics::logLevelStarted("GP_Resume", ""); }
-void analytics::Pasue_Restart() { CustomAnalytics::logLevelStarted("GP_Pause_Restart", ""); }
-void analytics::Complete_Mainmenu() { CustomAnalytics::logLevelStarted("GP_Success_Home", ""); }
-void analytics::Complete_Nextbtn() { CustomAnalytics::logLevelStarted("CompleteNextBtn", levelNumber()); }
-void analytics::lvl_fail() { CustomAnalytics::logLevelFailed("Fail", levelNumber()); }
-void analytics::lvl_win() { CustomAnalytics::logLevelCompleted("Success", levelNumber()); }
-void analytics::TimesUpLvlFail() { CustomAnalytics::logLevelFailed("TimesUp!!", levelNumber()); }
-void analytics::Loading() { CustomAnalytics::logDesignEvent("Loading"); }
+void analytics::MissionSelection(std::string name) {
+    CustomAnalytics::logLevelStarted("MissionSelection", name);
+}
+void analytics::Pauselvlbtn() {
+    CustomAnalytics::logLevelStarted("GP_Pause_Home", "");
+}
+void analytics::Pause_Resumebtn() {
+    CustomAnalytics::logLevelStarted("GP_Resume", "");
+}
+void analytics::Pasue_Restart() {
+    CustomAnalytics::logLevelStarted("GP_Pause_Restart", "");
+}
+void analytics::Complete_Mainmenu() {
+    CustomAnalytics::logLevelStarted("GP_Success_Home", "");
+}
+void analytics::Complete_Nextbtn() {
+    CustomAnalytics::logLevelStarted("CompleteNextBtn", levelNumber());
+}
+void analytics::lvl_fail() {
+    CustomAnalytics::logLevelFailed("Fail", levelNumber());
+}
+void analytics::lvl_win() {
+    CustomAnalytics::logLevelCompleted("Success", levelNumber());
+}
+void analytics::TimesUpLvlFail() {
+    CustomAnalytics::logLevelFailed("TimesUp!!", levelNumber());
+}
+void analytics::Loading() {
+    CustomAnalytics::logDesignEvent("Loading");
+}
 
 void analytics::reflect(TypeBuilder<analytics>& t) {
     using A = analytics;

@@ -29,7 +29,8 @@ std::string defaultContentDir() {
 }
 
 std::string defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "heist").string();
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return (fs::path(xdg) / "heist").string();
     if (const char* home = std::getenv("HOME"); home && *home)
         return (fs::path(home) / ".local" / "share" / "heist").string();
     return (fs::current_path() / ".heist-data").string();
@@ -55,7 +56,8 @@ std::unique_ptr<Engine> createGame(const GameOptions& options, std::string& erro
     if (options.seeded) Random::seed(options.seed);
 #ifdef HEIST_HAS_SQLITE_STORE
     if (!options.dataDir.empty())
-        engine->setSettings(SqliteSettingsStore::open((fs::path(options.dataDir) / "settings.db").string()));
+        engine->setSettings(
+            SqliteSettingsStore::open((fs::path(options.dataDir) / "settings.db").string()));
 #endif
 #ifdef HEIST_HAS_ANALYTICS_SDK
     AnalyticsSdk::instance().setDirectory(options.dataDir);  // empty: events are not recorded
@@ -76,7 +78,8 @@ std::unique_ptr<Engine> createGame(const GameOptions& options, std::string& erro
                     : list->sceneIndex(options.scene);
     if (index < 0 || index >= list->sceneCount()) {
         error = "unknown scene '" + options.scene + "' (the build list has";
-        for (int i = 0; i < list->sceneCount(); ++i) error += " " + std::to_string(i) + "=" + list->sceneName(i);
+        for (int i = 0; i < list->sceneCount(); ++i)
+            error += " " + std::to_string(i) + "=" + list->sceneName(i);
         error += ")";
         return nullptr;
     }

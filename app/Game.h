@@ -9,9 +9,9 @@ namespace heist {
 class Engine;
 
 struct GameOptions {
-    std::string contentDir;  ///< empty: the installed content (see defaultContentDir)
-    std::string dataDir;     ///< empty: keep the engine's in-memory store (tests)
-    std::string scene = "0"; ///< build index or scene name
+    std::string contentDir;   ///< empty: the installed content (see defaultContentDir)
+    std::string dataDir;      ///< empty: keep the engine's in-memory store (tests)
+    std::string scene = "0";  ///< build index or scene name
     unsigned long long seed = 0;
     bool seeded = false;
 };

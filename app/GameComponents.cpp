@@ -86,7 +86,8 @@ void installServices(Engine& engine, const std::string& dataDir) {
     UiPointer::install(engine);  // pointer presses reach buttons in every run, scripted taps too
 #endif
 #ifdef HEIST_HAS_PHYSICS
-    if (!engine.service<PhysicsWorld>()) engine.addService<PhysicsWorld>(std::make_unique<PhysicsWorld>(&engine));
+    if (!engine.service<PhysicsWorld>())
+        engine.addService<PhysicsWorld>(std::make_unique<PhysicsWorld>(&engine));
 #endif
 #ifdef HEIST_HAS_NAV
     if (!engine.service<NavMeshService>()) {

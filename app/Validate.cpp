@@ -24,15 +24,15 @@ int validateContent(const std::string& contentDir, std::ostream& out) {
     } else {
         for (const auto& e : list->scenes())
             if (!fs::exists(fs::path(contentDir) / e.file)) {
-                out << (fs::path(contentDir) / "build.yaml").string() << ": scene '" << e.name << "': no file '"
-                    << e.file << "'\n";
+                out << (fs::path(contentDir) / "build.yaml").string() << ": scene '" << e.name
+                    << "': no file '" << e.file << "'\n";
                 ++faults;
             }
     }
     std::vector<std::string> files;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(contentDir, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(contentDir, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file() || it->path().extension() != ".yaml") continue;
         std::string rel = fs::relative(it->path(), contentDir).generic_string();
         if (rel == "build.yaml") continue;

@@ -37,8 +37,10 @@ constexpr int kBadUsage = 2;
 
 void usage(std::ostream& os) {
     os << "usage:\n"
-          "  heist                                   play (window when a display exists, else the headless demo)\n"
-          "  heist --headless [--data-dir DIR] [--scene N|NAME] [--seconds S | --frames N] [--fps F]\n"
+          "  heist                                   play (window when a display exists, else the "
+          "headless demo)\n"
+          "  heist --headless [--data-dir DIR] [--scene N|NAME] [--seconds S | --frames N] [--fps "
+          "F]\n"
           "                   [--seed N] [--script FILE] [--log FILE] [--content DIR]\n"
           "  heist --screenshot FILE.png [--scene N] [--seconds S] [--script FILE] [--size WxH]\n"
           "  heist validate [DIR]                    check every scene file and template\n"
@@ -81,15 +83,23 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args) {
             return true;
         };
         std::string v;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--data-dir") { if (!value(o.dataDir)) return std::nullopt; }
-        else if (a == "--scene") { if (!value(o.scene)) return std::nullopt; }
-        else if (a == "--script") { if (!value(o.script)) return std::nullopt; }
-        else if (a == "--log") { if (!value(o.logFile)) return std::nullopt; }
-        else if (a == "--content") { if (!value(o.content)) return std::nullopt; }
-        else if (a == "--screenshot") { if (!value(o.screenshot)) return std::nullopt; }
-        else if (a == "--size") { if (!value(o.size)) return std::nullopt; }
-        else if (a == "--seconds") {
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return std::nullopt;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return std::nullopt;
+        } else if (a == "--script") {
+            if (!value(o.script)) return std::nullopt;
+        } else if (a == "--log") {
+            if (!value(o.logFile)) return std::nullopt;
+        } else if (a == "--content") {
+            if (!value(o.content)) return std::nullopt;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return std::nullopt;
+        } else if (a == "--size") {
+            if (!value(o.size)) return std::nullopt;
+        } else if (a == "--seconds") {
             double d = 0;
             if (!value(v) || !parseDouble(v, d) || d < 0) {
                 std::cerr << "heist: --seconds needs a number of seconds >= 0\n";
@@ -256,7 +266,8 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i + 1 < rest.size(); ++i)
             if (rest[i] == "--data-dir") {
                 dataDir = rest[i + 1];
-                rest.erase(rest.begin() + static_cast<long>(i), rest.begin() + static_cast<long>(i) + 2);
+                rest.erase(rest.begin() + static_cast<long>(i),
+                           rest.begin() + static_cast<long>(i) + 2);
                 break;
             }
         if (dataDir.empty()) dataDir = defaultDataDir();
@@ -285,8 +296,9 @@ int main(int argc, char** argv) {
         }
 #endif
 #ifdef HEIST_HAS_WINDOW
-        std::cout << (displayPresent() ? "heist: the display does not answer; running the headless demo\n"
-                                       : "heist: no display found; running the headless demo\n");
+        std::cout << (displayPresent()
+                          ? "heist: the display does not answer; running the headless demo\n"
+                          : "heist: no display found; running the headless demo\n");
 #else
         std::cout << "heist: this build has no window; running the headless demo\n";
 #endif

@@ -4,8 +4,12 @@
 
 namespace heist {
 
-void DisableLogs::onFirstFrame() { Log::setEnabled(ShowLogs); }
+void DisableLogs::onFirstFrame() {
+    Log::setEnabled(ShowLogs);
+}
 
-void DisableLogs::reflect(TypeBuilder<DisableLogs>& t) { t.field("ShowLogs", &DisableLogs::ShowLogs); }
+void DisableLogs::reflect(TypeBuilder<DisableLogs>& t) {
+    t.field("ShowLogs", &DisableLogs::ShowLogs);
+}
 
 }  // namespace heist

@@ -17,7 +17,8 @@ void EnableAndDisable::onDisable() {
 }
 
 void EnableAndDisable::reflect(TypeBuilder<EnableAndDisable>& t) {
-    t.field("OnEnableEvent", &EnableAndDisable::OnEnableEvent).field("OnDisableEvent", &EnableAndDisable::OnDisableEvent);
+    t.field("OnEnableEvent", &EnableAndDisable::OnEnableEvent)
+        .field("OnDisableEvent", &EnableAndDisable::OnDisableEvent);
 }
 
 }  // namespace heist

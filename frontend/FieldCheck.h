@@ -25,7 +25,8 @@ T* required(const Ref<T>& ref, const ScriptComponent& owner, std::string_view fi
 }
 
 /// Shows or hides the object behind `ref` when it is set; reports it when not.
-inline void setShown(const Ref<SceneObject>& ref, bool on, const ScriptComponent& owner, std::string_view field) {
+inline void setShown(const Ref<SceneObject>& ref, bool on, const ScriptComponent& owner,
+                     std::string_view field) {
     if (SceneObject* o = required(ref, owner, field)) o->setActive(on);
 }
 

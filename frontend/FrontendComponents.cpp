@@ -1,6 +1,5 @@
 #include "frontend/FrontendComponents.h"
 
-#include "frontend/SoundManager.h"
 #include "frontend/DisableLogs.h"
 #include "frontend/EnableAndDisable.h"
 #include "frontend/MainMenu_Manager.h"
@@ -11,6 +10,7 @@
 #include "frontend/SceneLoad.h"
 #include "frontend/SelectionStoreHandler.h"
 #include "frontend/ShowFps.h"
+#include "frontend/SoundManager.h"
 #include "frontend/Splash.h"
 #include "frontend/VolumeSettings.h"
 #include "frontend/fpsDisplay.h"

@@ -15,7 +15,9 @@
 namespace heist {
 
 namespace {
-analytics* relay(const char* caller) { return analytics::live(caller); }
+analytics* relay(const char* caller) {
+    return analytics::live(caller);
+}
 }  // namespace
 
 void MainMenu_Manager::onFirstFrame() {
@@ -53,7 +55,8 @@ void MainMenu_Manager::updateCoins() {
 }
 
 void MainMenu_Manager::askInterstitial(const char* caller) {
-    if (AdsManager_QT* ads = AdsManager_QT::live(caller)) ads->CallInterstitialAd(Adspref::Menu, false);
+    if (AdsManager_QT* ads = AdsManager_QT::live(caller))
+        ads->CallInterstitialAd(Adspref::Menu, false);
 }
 
 void MainMenu_Manager::showLevelSelection() {
@@ -105,7 +108,8 @@ void MainMenu_Manager::selectLevel(int temp) {
     SceneObject* button = Levels[static_cast<std::size_t>(temp)].get();
     SceneObject* overlay = button ? button->child(0) : nullptr;
     if (!overlay) {
-        reportSceneFault(*this, "mission button " + std::to_string(temp) + " has no lock overlay; it stays shut");
+        reportSceneFault(*this, "mission button " + std::to_string(temp) +
+                                    " has no lock overlay; it stays shut");
         return;
     }
     if (overlay->activeSelf()) return;  // locked
@@ -129,12 +133,15 @@ void MainMenu_Manager::PlayButtonClickSound() {
     if (SoundManager* sound = SoundManager::_SoundManager.get()) sound->playButtonClickSound();
 }
 
-void MainMenu_Manager::settingsDialougStatus(bool temp) { setShown(settingsDialoug, temp, *this, "settingsDialoug"); }
+void MainMenu_Manager::settingsDialougStatus(bool temp) {
+    setShown(settingsDialoug, temp, *this, "settingsDialoug");
+}
 
 void MainMenu_Manager::SoundToggle() {
     const bool wasOn = soundState;
     soundState = !soundState;
-    if (ImageView* icon = required(soundButton, *this, "soundButton")) icon->setPicture(wasOn ? SoundOff : soundOn);
+    if (ImageView* icon = required(soundButton, *this, "soundButton"))
+        icon->setPicture(wasOn ? SoundOff : soundOn);
     // Turning the sound on restores the volume chosen in the settings ("Vol", full when none
     // was chosen) rather than forcing full volume over the player's choice.
     if (AudioSystem* audio = AudioSystem::of(engine()))

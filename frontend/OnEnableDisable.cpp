@@ -5,7 +5,9 @@
 
 namespace heist {
 
-void OnEnableDisable::onEnable() { setShown(Guns, true, *this, "Guns"); }
+void OnEnableDisable::onEnable() {
+    setShown(Guns, true, *this, "Guns");
+}
 
 void OnEnableDisable::onDisable() {
     // During a scene unload the models may already be gone with the scene.

@@ -25,13 +25,16 @@ void PolicyManager::ShowPolicy() {
     }
 }
 
-void PolicyManager::VisitWebsite() { engine().device().openUrl(url); }
+void PolicyManager::VisitWebsite() {
+    engine().device().openUrl(url);
+}
 
 void PolicyManager::AcceptOurPrivacyPolicy() {
     OnAcceptPolicy.invoke();
     engine().settings().setInt(keys::PrivacyPolicy, 1);
     setShown(PolicyPanel, false, *this, "PolicyPanel");
-    if (analytics* a = analytics::live("PolicyManager.AcceptOurPrivacyPolicy")) a->Accept_PolicyPanel();
+    if (analytics* a = analytics::live("PolicyManager.AcceptOurPrivacyPolicy"))
+        a->Accept_PolicyPanel();
 }
 
 void PolicyManager::reflect(TypeBuilder<PolicyManager>& t) {

@@ -4,8 +4,12 @@
 
 namespace heist {
 
-void SceneLoad::LoadScene() { engine().loadScene(kMenuScene); }
+void SceneLoad::LoadScene() {
+    engine().loadScene(kMenuScene);
+}
 
-void SceneLoad::reflect(TypeBuilder<SceneLoad>& t) { t.op("LoadScene", &SceneLoad::LoadScene); }
+void SceneLoad::reflect(TypeBuilder<SceneLoad>& t) {
+    t.op("LoadScene", &SceneLoad::LoadScene);
+}
 
 }  // namespace heist

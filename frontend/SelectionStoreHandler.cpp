@@ -9,7 +9,9 @@
 
 namespace heist {
 
-void SelectionStoreHandler::onCreate() { instance = Ref<SelectionStoreHandler>(this); }
+void SelectionStoreHandler::onCreate() {
+    instance = Ref<SelectionStoreHandler>(this);
+}
 
 void SelectionStoreHandler::onFirstFrame() {
     SettingsStore& store = engine().settings();
@@ -20,8 +22,9 @@ void SelectionStoreHandler::onFirstFrame() {
         return;
     }
     if (currentSelected < 0 || currentSelected >= count()) {
-        reportSceneFault(*this, "currentSelected " + std::to_string(currentSelected) + " is outside the " +
-                                    std::to_string(count()) + " characters; showing character 0");
+        reportSceneFault(*this, "currentSelected " + std::to_string(currentSelected) +
+                                    " is outside the " + std::to_string(count()) +
+                                    " characters; showing character 0");
         currentSelected = 0;
     }
     refreshArrows();
@@ -61,7 +64,8 @@ void SelectionStoreHandler::refreshBuySelect() {
 }
 
 void SelectionStoreHandler::showModel(int index, bool on) {
-    if (SceneObject* model = objectSelected[static_cast<std::size_t>(index)].get()) model->setActive(on);
+    if (SceneObject* model = objectSelected[static_cast<std::size_t>(index)].get())
+        model->setActive(on);
 }
 
 void SelectionStoreHandler::leftRightState(bool temp) {
@@ -69,8 +73,9 @@ void SelectionStoreHandler::leftRightState(bool temp) {
     // The arrows are hidden at the ends of the row; a call past an end (a script, a stray
     // binding) is refused rather than stepping off the row.
     if (next < 0 || next >= count()) {
-        reportSceneFault(*this, std::string("cannot step ") + (temp ? "right" : "left") + " from character " +
-                                    std::to_string(currentSelected) + " of " + std::to_string(count()));
+        reportSceneFault(*this, std::string("cannot step ") + (temp ? "right" : "left") +
+                                    " from character " + std::to_string(currentSelected) + " of " +
+                                    std::to_string(count()));
         return;
     }
     showModel(currentSelected, false);

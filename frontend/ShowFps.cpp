@@ -62,6 +62,8 @@ Routine ShowFps::run() {
     }
 }
 
-void ShowFps::reflect(TypeBuilder<ShowFps>& t) { t.field("label", &ShowFps::label); }
+void ShowFps::reflect(TypeBuilder<ShowFps>& t) {
+    t.field("label", &ShowFps::label);
+}
 
 }  // namespace heist

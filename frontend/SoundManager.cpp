@@ -35,30 +35,41 @@ void SoundManager::playOn(SoundSource* source, const ClipRef& clip) {
     source->play();
 }
 
-void SoundManager::playMainMenuSounds() { playOn(musicSource.get(), mainMenuSound); }
+void SoundManager::playMainMenuSounds() {
+    playOn(musicSource.get(), mainMenuSound);
+}
 
 void SoundManager::playMainMenuSounds(float temp) {
     playMainMenuSounds();
     if (auto* s = musicSource.get()) s->setVolume(temp);
 }
 
-void SoundManager::playGameplaySounds() { playOn(musicSource.get(), gamePlaySound); }
+void SoundManager::playGameplaySounds() {
+    playOn(musicSource.get(), gamePlaySound);
+}
 
 void SoundManager::playGameplaySounds(float temp) {
     playGameplaySounds();
     if (auto* s = musicSource.get()) s->setVolume(temp);
 }
 
-void SoundManager::playButtonClickSound() { playOn(sfxSource.get(), buttonClick); }
-void SoundManager::playLevelFailedSound() { playOn(levelFail_CompleteSource.get(), levelFailed); }
-void SoundManager::playLevelCompleteSound() { playOn(levelFail_CompleteSource.get(), levelComplete); }
+void SoundManager::playButtonClickSound() {
+    playOn(sfxSource.get(), buttonClick);
+}
+void SoundManager::playLevelFailedSound() {
+    playOn(levelFail_CompleteSource.get(), levelFailed);
+}
+void SoundManager::playLevelCompleteSound() {
+    playOn(levelFail_CompleteSource.get(), levelComplete);
+}
 
 void SoundManager::sfxVolume() {
     if (auto* s = sfxSource.get()) s->setVolume(engine().settings().getFloat(keys::SFXVol, 1.f));
 }
 
 void SoundManager::changeVolume() {
-    if (auto* a = AudioSystem::of(engine())) a->setMasterVolume(engine().settings().getFloat(keys::Vol, 1.f));
+    if (auto* a = AudioSystem::of(engine()))
+        a->setMasterVolume(engine().settings().getFloat(keys::Vol, 1.f));
 }
 
 void SoundManager::reflect(TypeBuilder<SoundManager>& t) {

@@ -7,7 +7,8 @@
 namespace heist {
 
 void Splash::onFirstFrame() {
-    if (ImageView* image = required(SplashImage, *this, "SplashImage")) image->setPicture(splashSprite);
+    if (ImageView* image = required(SplashImage, *this, "SplashImage"))
+        image->setPicture(splashSprite);
 }
 
 void Splash::loadscene() {

@@ -12,7 +12,9 @@
 namespace heist {
 
 namespace {
-std::string percent(float v) { return std::to_string(static_cast<int>(std::lround(v * 100.f))) + "%"; }
+std::string percent(float v) {
+    return std::to_string(static_cast<int>(std::lround(v * 100.f))) + "%";
+}
 }  // namespace
 
 float VolumeSettings::stored(bool master) {
@@ -35,8 +37,12 @@ void VolumeSettings::store(bool master, float v) {
     refreshLabels();
 }
 
-void VolumeSettings::setVolume(float v) { store(true, v); }
-void VolumeSettings::setSfxVolume(float v) { store(false, v); }
+void VolumeSettings::setVolume(float v) {
+    store(true, v);
+}
+void VolumeSettings::setSfxVolume(float v) {
+    store(false, v);
+}
 
 void VolumeSettings::applyStored() {
     if (SoundManager* sound = SoundManager::_SoundManager.get()) {
@@ -50,7 +56,9 @@ void VolumeSettings::refreshLabels() {
     if (TextLabel* l = sfxVolumeLabel.get()) l->setText(percent(stored(false)));
 }
 
-void VolumeSettings::onEnable() { refreshLabels(); }
+void VolumeSettings::onEnable() {
+    refreshLabels();
+}
 
 void VolumeSettings::onFirstFrame() {
     if (applyOnStart) applyStored();

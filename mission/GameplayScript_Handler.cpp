@@ -29,25 +29,32 @@ void GameplayScript_Handler::onFirstFrame() {
     auto& s = engine().settings();
     selectedLevel = s.getInt(keys::SelectedLevel, 0);
     unlockedLevel = s.getInt(keys::TotalLevelsUnlocked, 0);
-    if (SoundManager* sound = SoundManager::_SoundManager.get()) sound->playGameplaySounds(kMusicVolume);
+    if (SoundManager* sound = SoundManager::_SoundManager.get())
+        sound->playGameplaySounds(kMusicVolume);
     if (s.getInt(keys::ComingFromGP, 0) == 0) s.setInt(keys::ComingFromGP, 1);
     spawnLevel(selectedLevel);
     startRoutine(loadingScreenRoutine(), "loading");
 }
 
 void GameplayScript_Handler::spawnLevel(int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= Levels.size() || !Levels[static_cast<std::size_t>(index)]) {
-        Log::error("GameplayScript_Handler on " + object().path() + ": no mission " + std::to_string(index) +
-                   " in Levels (it has " + std::to_string(Levels.size()) + ")");
+    if (index < 0 || static_cast<std::size_t>(index) >= Levels.size() ||
+        !Levels[static_cast<std::size_t>(index)]) {
+        Log::error("GameplayScript_Handler on " + object().path() + ": no mission " +
+                   std::to_string(index) + " in Levels (it has " + std::to_string(Levels.size()) +
+                   ")");
         return;
     }
     SceneObject& mission = *Levels[static_cast<std::size_t>(index)];
     mission.setActive(true);
     currentLevelModel = Ref<LevelModel_Handler>(mission.getComponent<LevelModel_Handler>());
-    if (!currentLevelModel) Log::error("GameplayScript_Handler: mission " + mission.path() + " has no LevelModel_Handler");
+    if (!currentLevelModel)
+        Log::error("GameplayScript_Handler: mission " + mission.path() +
+                   " has no LevelModel_Handler");
 }
 
-LevelModel_Handler* GameplayScript_Handler::returnLevelModelHandler() const { return currentLevelModel.get(); }
+LevelModel_Handler* GameplayScript_Handler::returnLevelModelHandler() const {
+    return currentLevelModel.get();
+}
 
 Routine GameplayScript_Handler::loadingScreenRoutine() {
     show(loadingScreen, true);
@@ -69,13 +76,15 @@ void GameplayScript_Handler::ObjectiveDialoug() {
     primaryObjectives = true;
     show(objDialoug, true);
     // Written after the activation: the dialog's typing reads the label on its first frame.
-    if (LevelModel_Handler* model = currentLevelModel.get(); model && objText) objText->setText(model->primaryObjective);
+    if (LevelModel_Handler* model = currentLevelModel.get(); model && objText)
+        objText->setText(model->primaryObjective);
 }
 
 void GameplayScript_Handler::levelFail_CompleteStatusEvent(bool temp) {
     if (resultReported_) {
-        Log::warning(std::string("GameplayScript_Handler: the mission already has a result; a later ") +
-                     (temp ? "success" : "failure") + " report is ignored");
+        Log::warning(
+            std::string("GameplayScript_Handler: the mission already has a result; a later ") +
+            (temp ? "success" : "failure") + " report is ignored");
         return;
     }
     resultReported_ = true;
@@ -139,10 +148,13 @@ void GameplayScript_Handler::click() {
 }
 
 void GameplayScript_Handler::requestInterstitial(const char* caller) {
-    if (AdsManager_QT* ads = AdsManager_QT::live(caller)) ads->CallInterstitialAd(Adspref::Menu, false);
+    if (AdsManager_QT* ads = AdsManager_QT::live(caller))
+        ads->CallInterstitialAd(Adspref::Menu, false);
 }
 
-void GameplayScript_Handler::playButtonSound() { click(); }
+void GameplayScript_Handler::playButtonSound() {
+    click();
+}
 
 void GameplayScript_Handler::skipButtonPressed() {
     click();
@@ -202,7 +214,8 @@ void GameplayScript_Handler::next() {
     click();
     engine().setTimeScale(1);
     auto& s = engine().settings();
-    s.setInt(keys::SelectedLevel, nextMission(s.getInt(keys::SelectedLevel, 0), static_cast<int>(Levels.size())));
+    s.setInt(keys::SelectedLevel,
+             nextMission(s.getInt(keys::SelectedLevel, 0), static_cast<int>(Levels.size())));
     engine().loadScene(engine().activeSceneName());
 }
 

@@ -36,7 +36,8 @@ void LevelModel_Handler::onFirstFrame() {
         timer->time = timeAloted;
         if (gsh) timer->timerText = gsh->timerText;
     } else {
-        Log::error("LevelModel_Handler on " + object().path() + ": no timerScript; the mission has no countdown");
+        Log::error("LevelModel_Handler on " + object().path() +
+                   ": no timerScript; the mission has no countdown");
     }
     if (gsh && gsh->player && spawnPoint) gsh->player->setPosition(spawnPoint->position());
     ShowObjective.invoke();
@@ -56,12 +57,14 @@ void LevelModel_Handler::toolRecheck() {
 
 void LevelModel_Handler::ShowsecondaryObjectives(int temp) {
     if (temp < 0 || static_cast<std::size_t>(temp) >= secondaryObjectives.size()) {
-        Log::error("LevelModel_Handler on " + object().path() + ": no secondary objective " + std::to_string(temp) +
-                   " (it has " + std::to_string(secondaryObjectives.size()) + ")");
+        Log::error("LevelModel_Handler on " + object().path() + ": no secondary objective " +
+                   std::to_string(temp) + " (it has " + std::to_string(secondaryObjectives.size()) +
+                   ")");
         return;
     }
     GameplayScript_Handler* gsh = GameplayScript_Handler::gsh.get();
-    if (gsh && gsh->secondaryObjText) gsh->secondaryObjText->setText(secondaryObjectives[static_cast<std::size_t>(temp)]);
+    if (gsh && gsh->secondaryObjText)
+        gsh->secondaryObjText->setText(secondaryObjectives[static_cast<std::size_t>(temp)]);
 }
 
 Routine LevelModel_Handler::cutSceneCalled() {
@@ -69,7 +72,8 @@ Routine LevelModel_Handler::cutSceneCalled() {
     co_await waitGame(cutSceneDuration);
     endCutScene();
     if (!skipCutScene)
-        if (GameplayScript_Handler* gsh = GameplayScript_Handler::gsh.get()) gsh->ObjectiveDialoug();
+        if (GameplayScript_Handler* gsh = GameplayScript_Handler::gsh.get())
+            gsh->ObjectiveDialoug();
 }
 
 void LevelModel_Handler::endCutScene() {
@@ -92,7 +96,8 @@ void LevelModel_Handler::AddCar() {
     ScriptComponent* inventory = engine().findComponent("StoreInventory");
     const OpInfo* collect = inventory ? inventory->type().op("CollectItems") : nullptr;
     if (!collect) {
-        Log::error("LevelModel_Handler on " + object().path() + ": AddCar needs a running StoreInventory");
+        Log::error("LevelModel_Handler on " + object().path() +
+                   ": AddCar needs a running StoreInventory");
         return;
     }
     collect->call(*inventory, Value(kCarLootKind));
@@ -109,8 +114,8 @@ void LevelModel_Handler::ActiveBlackMarket() {
     if (ScriptComponent* marker = findRunning(*market, "HudMarker"))
         marker->setEnabled(false);
     else
-        Log::warning("LevelModel_Handler on " + object().path() + ": the black market " + market->path() +
-                     " carries no HudMarker to switch off");
+        Log::warning("LevelModel_Handler on " + object().path() + ": the black market " +
+                     market->path() + " carries no HudMarker to switch off");
 }
 
 void LevelModel_Handler::reflect(TypeBuilder<LevelModel_Handler>& t) {

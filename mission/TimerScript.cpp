@@ -23,7 +23,9 @@ std::string TimerScript::readout(float seconds) {
     return buf;
 }
 
-void TimerScript::onFirstFrame() { startRoutine(StartCoundownTimer(), "countdown"); }
+void TimerScript::onFirstFrame() {
+    startRoutine(StartCoundownTimer(), "countdown");
+}
 
 Routine TimerScript::StartCoundownTimer() {
     // One loop pass is one run of the countdown step; ending the loop ends the countdown.
@@ -42,14 +44,17 @@ void TimerScript::onLateUpdate() {
     if (GameplayScript_Handler* controller = GameplayScript_Handler::gsh.get())
         controller->levelFail_CompleteStatusEvent(false);
     else
-        Log::error("TimerScript on " + object().path() + ": time is up but no mission controller is running");
+        Log::error("TimerScript on " + object().path() +
+                   ": time is up but no mission controller is running");
     object().setActive(false);
     stopTimer = true;
     Log::info("hhkahlha");
 }
 
 void TimerScript::reflect(TypeBuilder<TimerScript>& t) {
-    t.field("timerText", &TimerScript::timerText).field("time", &TimerScript::time).field("stopTimer", &TimerScript::stopTimer);
+    t.field("timerText", &TimerScript::timerText)
+        .field("time", &TimerScript::time)
+        .field("stopTimer", &TimerScript::stopTimer);
 }
 
 }  // namespace heist

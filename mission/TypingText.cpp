@@ -11,10 +11,16 @@ std::vector<std::string> utf8Characters(const std::string& s) {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < s.size();) {
         auto lead = static_cast<unsigned char>(s[i]);
-        std::size_t len = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 1;
+        std::size_t len = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xe  ? 3
+                          : (lead >> 3) == 0x1e ? 4
+                                                : 1;
         std::size_t end = i + 1;
         // Take continuation bytes only; a malformed sequence yields its bytes one by one.
-        while (end < s.size() && end < i + len && (static_cast<unsigned char>(s[end]) & 0xc0) == 0x80) ++end;
+        while (end < s.size() && end < i + len &&
+               (static_cast<unsigned char>(s[end]) & 0xc0) == 0x80)
+            ++end;
         out.push_back(s.substr(i, end - i));
         i = end;
     }

@@ -5,6 +5,8 @@
 
 namespace heist {
 
-void registerProgressComponents() { TypeRegistry::global().add<StoreScriptHandler>("StoreScriptHandler"); }
+void registerProgressComponents() {
+    TypeRegistry::global().add<StoreScriptHandler>("StoreScriptHandler");
+}
 
 }  // namespace heist

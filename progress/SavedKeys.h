@@ -9,19 +9,21 @@
 
 namespace heist::keys {
 
-inline constexpr std::string_view TotalCoinsEarned = "TotalCoinsEarned";    ///< coin balance
-inline constexpr std::string_view FirstTimeComing = "FirstTimeComing_1";    ///< 1 once the first grant is made
-inline constexpr std::string_view SelectedLevel = "SelectedLevel";          ///< 0-based mission to play
-inline constexpr std::string_view TotalLevelsUnlocked = "TotalLevelsUnlocked";  ///< highest playable mission
-inline constexpr std::string_view ComingFromGP = "ComingFromGP";            ///< 1 after a gameplay start
+inline constexpr std::string_view TotalCoinsEarned = "TotalCoinsEarned";  ///< coin balance
+inline constexpr std::string_view FirstTimeComing =
+    "FirstTimeComing_1";  ///< 1 once the first grant is made
+inline constexpr std::string_view SelectedLevel = "SelectedLevel";  ///< 0-based mission to play
+inline constexpr std::string_view TotalLevelsUnlocked =
+    "TotalLevelsUnlocked";                                        ///< highest playable mission
+inline constexpr std::string_view ComingFromGP = "ComingFromGP";  ///< 1 after a gameplay start
 inline constexpr std::string_view PrivacyPolicy = "PrivacyPolicy";
-inline constexpr std::string_view UnlockedPlayer = "UnlockedPlayer";        ///< prefix, + character index
+inline constexpr std::string_view UnlockedPlayer = "UnlockedPlayer";  ///< prefix, + character index
 inline constexpr std::string_view CurrentSelectedPlayer = "currentSelectedPlayer";
-inline constexpr std::string_view Tool = "Tool";                            ///< prefix, + 0..3
-inline constexpr std::string_view Weapon = "Weapon";                        ///< prefix, + 0..4
-inline constexpr std::string_view Item = "Item";                            ///< prefix, + 0..9
-inline constexpr std::string_view Vol = "Vol";                              ///< float, default 1
-inline constexpr std::string_view SFXVol = "SFXVol";                        ///< float, default 1
+inline constexpr std::string_view Tool = "Tool";      ///< prefix, + 0..3
+inline constexpr std::string_view Weapon = "Weapon";  ///< prefix, + 0..4
+inline constexpr std::string_view Item = "Item";      ///< prefix, + 0..9
+inline constexpr std::string_view Vol = "Vol";        ///< float, default 1
+inline constexpr std::string_view SFXVol = "SFXVol";  ///< float, default 1
 inline constexpr std::string_view RateUs = "RateUs";
 inline constexpr std::string_view Banner = "Banner";
 inline constexpr std::string_view Score = "Score";

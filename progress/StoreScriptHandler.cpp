@@ -12,10 +12,12 @@ namespace heist {
 namespace {
 // The lists come from scene data: an index outside them is a content fault, reported with
 // the object so it can be found, never undefined behaviour.
-bool inList(const std::vector<int>& list, int index, const char* listName, const StoreScriptHandler& self) {
+bool inList(const std::vector<int>& list, int index, const char* listName,
+            const StoreScriptHandler& self) {
     if (index >= 0 && static_cast<std::size_t>(index) < list.size()) return true;
-    Log::error(std::string("StoreScriptHandler on ") + self.object().path() + ": no entry " + std::to_string(index) +
-               " in " + listName + " (it has " + std::to_string(list.size()) + ")");
+    Log::error(std::string("StoreScriptHandler on ") + self.object().path() + ": no entry " +
+               std::to_string(index) + " in " + listName + " (it has " +
+               std::to_string(list.size()) + ")");
     return false;
 }
 }  // namespace
@@ -49,7 +51,9 @@ int StoreScriptHandler::getTotalEarnedCoins() {
 }
 
 int StoreScriptHandler::getRewardOfLevel(int temp) {
-    return inList(rewardPerLevels, temp, "rewardPerLevels", *this) ? rewardPerLevels[static_cast<std::size_t>(temp)] : 0;
+    return inList(rewardPerLevels, temp, "rewardPerLevels", *this)
+               ? rewardPerLevels[static_cast<std::size_t>(temp)]
+               : 0;
 }
 
 bool StoreScriptHandler::buyCurrentProduct(int temp) {
@@ -59,10 +63,14 @@ bool StoreScriptHandler::buyCurrentProduct(int temp) {
 }
 
 int StoreScriptHandler::returnCostOfProduct(int temp) {
-    return inList(costOfProduct, temp, "costOfProduct", *this) ? costOfProduct[static_cast<std::size_t>(temp)] : 0;
+    return inList(costOfProduct, temp, "costOfProduct", *this)
+               ? costOfProduct[static_cast<std::size_t>(temp)]
+               : 0;
 }
 
-void StoreScriptHandler::addCoins(int amount) { setTotalEarnedCoins(getTotalEarnedCoins() + amount); }
+void StoreScriptHandler::addCoins(int amount) {
+    setTotalEarnedCoins(getTotalEarnedCoins() + amount);
+}
 
 void StoreScriptHandler::reflect(TypeBuilder<StoreScriptHandler>& t) {
     t.field("rewardPerLevels", &StoreScriptHandler::rewardPerLevels)

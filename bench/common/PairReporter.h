@@ -26,8 +26,10 @@ public:
             double t = r.GetAdjustedRealTime();
             unit_ = benchmark::GetTimeUnitString(r.time_unit);
             std::string side = slash < name.size() ? name.substr(slash + 1) : "ours";
-            if (side == "ours") row.ours = t;
-            else if (side == "raw") row.raw = t;
+            if (side == "ours")
+                row.ours = t;
+            else if (side == "raw")
+                row.raw = t;
             row.unit = unit_;
             if (std::find(order_.begin(), order_.end(), name.substr(0, slash)) == order_.end())
                 order_.push_back(name.substr(0, slash));
@@ -35,14 +37,16 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-58s %14s %14s %8s\n", "case (median per iteration)", "ours", "raw library", "ratio");
+        std::printf("\n%-58s %14s %14s %8s\n", "case (median per iteration)", "ours", "raw library",
+                    "ratio");
         for (const std::string& k : order_) {
             const Row& r = rows_[k];
             if (r.raw > 0 && r.ours > 0)
-                std::printf("%-58s %11.3f %-2s %11.3f %-2s %8.3f\n", k.c_str(), r.ours, r.unit.c_str(), r.raw,
-                            r.unit.c_str(), r.ours / r.raw);
+                std::printf("%-58s %11.3f %-2s %11.3f %-2s %8.3f\n", k.c_str(), r.ours,
+                            r.unit.c_str(), r.raw, r.unit.c_str(), r.ours / r.raw);
             else
-                std::printf("%-58s %11.3f %-2s %14s %8s\n", k.c_str(), r.ours > 0 ? r.ours : r.raw, r.unit.c_str(), "-", "-");
+                std::printf("%-58s %11.3f %-2s %14s %8s\n", k.c_str(), r.ours > 0 ? r.ours : r.raw,
+                            r.unit.c_str(), "-", "-");
         }
         std::fflush(stdout);
     }

@@ -66,7 +66,8 @@ void BM_RoutineResume(benchmark::State& state) {
     for (auto _ : state) e.step(1.0 / 60);
     state.SetItemsProcessed(state.iterations() * n);
     state.counters["ns_per_resume"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RoutineResume)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
@@ -79,7 +80,8 @@ void BM_LoadScene5000(benchmark::State& state) {
         yaml << "  - name: Group" << i << "\n    position: [" << i << ", 0, 0]\n    children:\n";
         for (int j = 0; j < 4; ++j)
             yaml << "      - name: Item" << j << "\n        components:\n"
-                 << "          - {type: TextLabel, text: \"label " << i << "." << j << "\", fontSize: 20}\n";
+                 << "          - {type: TextLabel, text: \"label " << i << "." << j
+                 << "\", fontSize: 20}\n";
     }
     const std::string text = yaml.str();
     SceneLoader loader(".");

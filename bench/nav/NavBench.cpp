@@ -30,7 +30,9 @@ constexpr float kHalf = 100.f;
 constexpr int kBoxes = 500;
 
 std::string cacheDir() {
-    static std::string d = (std::filesystem::temp_directory_path() / ("heist-nav-bench-" + std::to_string(::getpid()))).string();
+    static std::string d =
+        (std::filesystem::temp_directory_path() / ("heist-nav-bench-" + std::to_string(::getpid())))
+            .string();
     return d;
 }
 
@@ -51,7 +53,8 @@ struct Level {
         floor->setPosition(Vec3(0, -0.5f, 0));
         floor->addComponent<BoxCollider>()->setSize(Vec3(2 * kHalf, 1, 2 * kHalf));
         std::mt19937 rng(11);
-        std::uniform_real_distribution<float> pos(-kHalf + 3, kHalf - 3), w(1, 6), h(0.5f, 3), yaw(0, 360);
+        std::uniform_real_distribution<float> pos(-kHalf + 3, kHalf - 3), w(1, 6), h(0.5f, 3),
+            yaw(0, 360);
         for (int i = 0; i < kBoxes; ++i) {
             SceneObject* b = engine.createObject("Box");
             float hh = h(rng);
@@ -116,7 +119,8 @@ struct PathCase {
             Vec3 a, b;
             if (!l.nav->samplePosition(Vec3(-side(rng), 0, across(rng)), 2, a)) continue;
             if (!l.nav->samplePosition(Vec3(side(rng), 0, across(rng)), 2, b)) continue;
-            if (l.nav->findPath(a, b, corners) != NavPathStatus::Complete) continue;  // walled-in spots
+            if (l.nav->findPath(a, b, corners) != NavPathStatus::Complete)
+                continue;  // walled-in spots
             from.push_back(a);
             to.push_back(b);
         }
@@ -134,7 +138,8 @@ void pathOurs(benchmark::State& st) {
     std::vector<Vec3> corners;
     std::size_t i = 0, n = 0;
     for (auto _ : st) {
-        if (l.nav->findPath(p.from[i], p.to[i], corners) != NavPathStatus::Complete) st.SkipWithError("no path");
+        if (l.nav->findPath(p.from[i], p.to[i], corners) != NavPathStatus::Complete)
+            st.SkipWithError("no path");
         n += corners.size();
         i = (i + 1) % p.from.size();
     }
@@ -203,7 +208,8 @@ void crowdRaw(benchmark::State& st) {
     dtCrowd* ours = l.nav->detourCrowd();
     dtCrowd* crowd = dtAllocCrowd();
     crowd->init(2048, l.nav->settings().agentRadius * 2, l.nav->detourNavMesh());
-    for (int i = 0; i < 4; ++i) crowd->setObstacleAvoidanceParams(i, ours->getObstacleAvoidanceParams(i));
+    for (int i = 0; i < 4; ++i)
+        crowd->setObstacleAvoidanceParams(i, ours->getObstacleAvoidanceParams(i));
     // The same parameters our agents get (see NavAgent defaults).
     dtCrowdAgentParams p;
     std::memset(&p, 0, sizeof p);
@@ -213,7 +219,8 @@ void crowdRaw(benchmark::State& st) {
     p.maxSpeed = 3.5f;
     p.collisionQueryRange = p.radius * 12;
     p.pathOptimizationRange = p.radius * 30;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                    DT_CROWD_OBSTACLE_AVOIDANCE;
     p.obstacleAvoidanceType = 1;
     dtNavMeshQuery* q = l.nav->detourQuery();
     const float ext[3] = {2, 4, 2};
@@ -235,18 +242,48 @@ int main(int argc, char** argv) {
     using namespace heist::bench;
     initializeInterleaved(argc, argv);
     auto ms = benchmark::kMillisecond, us = benchmark::kMicrosecond;
-    benchmark::RegisterBenchmark("navmesh build 200x200 m, 500 boxes (all cores / one thread)/ours", buildAllCores)
-        ->Unit(ms)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
-    benchmark::RegisterBenchmark("navmesh build 200x200 m, 500 boxes (all cores / one thread)/raw", buildOneThread)
-        ->Unit(ms)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+    benchmark::RegisterBenchmark("navmesh build 200x200 m, 500 boxes (all cores / one thread)/ours",
+                                 buildAllCores)
+        ->Unit(ms)
+        ->Iterations(3)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("navmesh build 200x200 m, 500 boxes (all cores / one thread)/raw",
+                                 buildOneThread)
+        ->Unit(ms)
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("navmesh cached start (gather, hash, load)", cachedStart)
-        ->Unit(ms)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
-    benchmark::RegisterBenchmark("path query across the level/ours", pathOurs)->Unit(us)->Repetitions(9)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("path query across the level/raw", pathRaw)->Unit(us)->Repetitions(9)->ReportAggregatesOnly(true);
+        ->Unit(ms)
+        ->Iterations(10)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("path query across the level/ours", pathOurs)
+        ->Unit(us)
+        ->Repetitions(9)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("path query across the level/raw", pathRaw)
+        ->Unit(us)
+        ->Repetitions(9)
+        ->ReportAggregatesOnly(true);
     for (int n : {100, 500, 2000}) {
         std::string base = "crowd update, " + std::to_string(n) + " agents";
-        benchmark::RegisterBenchmark((base + "/ours").c_str(), crowdOurs)->Arg(n)->Unit(us)->Iterations(300)->Repetitions(5)->ReportAggregatesOnly(true);
-        benchmark::RegisterBenchmark((base + "/raw").c_str(), crowdRaw)->Arg(n)->Unit(us)->Iterations(300)->Repetitions(5)->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark((base + "/ours").c_str(), crowdOurs)
+            ->Arg(n)
+            ->Unit(us)
+            ->Iterations(300)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark((base + "/raw").c_str(), crowdRaw)
+            ->Arg(n)
+            ->Unit(us)
+            ->Iterations(300)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
     }
     PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -53,7 +53,8 @@ struct Level {
         // Find each mover's Bullet object by a ray straight down onto it.
         for (SceneObject* o : movers) {
             Vec3 p = o->position();
-            btCollisionWorld::ClosestRayResultCallback cb(btVector3(p.x, 5, p.z), btVector3(p.x, -5, p.z));
+            btCollisionWorld::ClosestRayResultCallback cb(btVector3(p.x, 5, p.z),
+                                                          btVector3(p.x, -5, p.z));
             world->bulletWorld().rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
             moverObjects.push_back(const_cast<btCollisionObject*>(cb.m_collisionObject));
         }
@@ -93,7 +94,8 @@ void rawAllHits(benchmark::State& st) {
     std::size_t i = 0, total = 0;
     for (auto _ : st) {
         Vec3 a = l.from[i], b = l.from[i] + l.dir[i] * kRayLength;
-        btCollisionWorld::AllHitsRayResultCallback cb(btVector3(a.x, a.y, a.z), btVector3(b.x, b.y, b.z));
+        btCollisionWorld::AllHitsRayResultCallback cb(btVector3(a.x, a.y, a.z),
+                                                      btVector3(b.x, b.y, b.z));
         w.rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
         total += static_cast<std::size_t>(cb.m_collisionObjects.size());
         i = (i + 1) % kRays;
@@ -117,7 +119,8 @@ void rawNearest(benchmark::State& st) {
     std::size_t i = 0;
     for (auto _ : st) {
         Vec3 a = l.from[i], b = l.from[i] + l.dir[i] * kRayLength;
-        btCollisionWorld::ClosestRayResultCallback cb(btVector3(a.x, a.y, a.z), btVector3(b.x, b.y, b.z));
+        btCollisionWorld::ClosestRayResultCallback cb(btVector3(a.x, a.y, a.z),
+                                                      btVector3(b.x, b.y, b.z));
         w.rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
         benchmark::DoNotOptimize(cb.m_collisionObject);
         i = (i + 1) % kRays;
@@ -154,7 +157,8 @@ void rawAfterMove(benchmark::State& st) {
         co->setWorldTransform(tr);
         w.updateSingleAabb(co);
         Vec3 a = l.from[i], b = l.from[i] + l.dir[i] * kRayLength;
-        btCollisionWorld::AllHitsRayResultCallback cb(btVector3(a.x, a.y, a.z), btVector3(b.x, b.y, b.z));
+        btCollisionWorld::AllHitsRayResultCallback cb(btVector3(a.x, a.y, a.z),
+                                                      btVector3(b.x, b.y, b.z));
         w.rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
         benchmark::DoNotOptimize(cb.m_collisionObjects.size());
         i = (i + 1) % kRays;
@@ -182,14 +186,17 @@ void perRayMedians() {
     auto timeOurs = [&](int i) {
         auto t0 = Clock::now();
         l.world->raycastAll(l.from[i], l.dir[i], kRayLength, hits, kAllLayers);
-        ours[i] = std::min(ours[i], std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        ours[i] =
+            std::min(ours[i], std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     };
     auto timeRaw = [&](int i) {
         auto t0 = Clock::now();
         Vec3 a = l.from[i], b = l.from[i] + l.dir[i] * kRayLength;
-        btCollisionWorld::AllHitsRayResultCallback cb(btVector3(a.x, a.y, a.z), btVector3(b.x, b.y, b.z));
+        btCollisionWorld::AllHitsRayResultCallback cb(btVector3(a.x, a.y, a.z),
+                                                      btVector3(b.x, b.y, b.z));
         w.rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
-        raw[i] = std::min(raw[i], std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        raw[i] =
+            std::min(raw[i], std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     };
     // Each ray is timed in both orders, so neither side gets the other's warm caches.
     for (int rep = 0; rep < 6; ++rep)
@@ -226,8 +233,10 @@ void perRayMedians() {
     std::printf("\nper ray: %.2f colliders whose bounds the ray crosses, %.2f hits\n",
                 static_cast<double>(candidates) / kRays, static_cast<double>(hitCount) / kRays);
     double mo = median(ours), mr = median(raw);
-    std::printf("per-ray median of raycastAll 15 m (%d rays, clock overhead included): ours %.3f us, raw %.3f us, ratio %.3f\n",
-                kRays, mo, mr, mo / mr);
+    std::printf(
+        "per-ray median of raycastAll 15 m (%d rays, clock overhead included): ours %.3f us, raw "
+        "%.3f us, ratio %.3f\n",
+        kRays, mo, mr, mo / mr);
 }
 
 /// Checks that a query right after a move sees the new place; exits non-zero when not.
@@ -237,7 +246,8 @@ void checkFreshness() {
     Vec3 probe(-150, 1, -150);  // outside the level
     o->setPosition(probe);
     RaycastHit h;
-    bool seen = l.world->raycast(probe + Vec3(-5, 0, 0), Vec3(1, 0, 0), 10, &h, kAllLayers) && h.object == o;
+    bool seen = l.world->raycast(probe + Vec3(-5, 0, 0), Vec3(1, 0, 0), 10, &h, kAllLayers) &&
+                h.object == o;
     o->setPosition(Vec3(0, 1, 0));
     bool gone = !l.world->raycast(probe + Vec3(-5, 0, 0), Vec3(1, 0, 0), 10, &h, kAllLayers);
     if (!seen || !gone) {
@@ -254,7 +264,10 @@ int main(int argc, char** argv) {
     initializeInterleaved(argc, argv);
     checkFreshness();
     auto reg = [](const char* name, void (*fn)(benchmark::State&)) {
-        benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark(name, fn)
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(9)
+            ->ReportAggregatesOnly(true);
     };
     reg("raycastAll 15 m, 2000 static + 100 moving/ours", ourAllHits);
     reg("raycastAll 15 m, 2000 static + 100 moving/raw", rawAllHits);

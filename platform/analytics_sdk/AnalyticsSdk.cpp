@@ -16,7 +16,8 @@ namespace {
 constexpr const char* kFileName = "analytics.jsonl";
 
 long long unixSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -31,10 +32,14 @@ DependencyStatus checkDirectory(const std::string& dir) {
 
 std::string_view dependencyStatusName(DependencyStatus s) {
     switch (s) {
-        case DependencyStatus::Available: return "Available";
-        case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
-        case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
-        case DependencyStatus::UnavailableOther: return "UnavailableOther";
+        case DependencyStatus::Available:
+            return "Available";
+        case DependencyStatus::UnavailableDisabled:
+            return "UnavailableDisabled";
+        case DependencyStatus::UnavailableInvalid:
+            return "UnavailableInvalid";
+        case DependencyStatus::UnavailableOther:
+            return "UnavailableOther";
     }
     return "UnavailableOther";
 }
@@ -45,13 +50,27 @@ std::string jsonEscape(std::string_view text) {
     for (char ch : text) {
         auto c = static_cast<unsigned char>(ch);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
             default:
                 if (c < 0x20 || c == 0x7f) {
                     char buf[8];
@@ -65,7 +84,8 @@ std::string jsonEscape(std::string_view text) {
     return out;
 }
 
-AnalyticsSdk::AnalyticsSdk() : session_(std::to_string(unixSeconds()) + "-" + std::to_string(::getpid())) {}
+AnalyticsSdk::AnalyticsSdk()
+    : session_(std::to_string(unixSeconds()) + "-" + std::to_string(::getpid())) {}
 
 AnalyticsSdk& AnalyticsSdk::instance() {
     static AnalyticsSdk sdk;
@@ -100,8 +120,8 @@ std::string AnalyticsSdk::eventFile() const {
 void AnalyticsSdk::logEvent(std::string_view name) {
     std::string path = eventFile();
     if (path.empty()) return;
-    std::string line = "{\"t\": " + std::to_string(unixSeconds()) + ", \"session\": \"" + jsonEscape(sessionId()) +
-                       "\", \"name\": \"" + jsonEscape(name) + "\"}\n";
+    std::string line = "{\"t\": " + std::to_string(unixSeconds()) + ", \"session\": \"" +
+                       jsonEscape(sessionId()) + "\", \"name\": \"" + jsonEscape(name) + "\"}\n";
     std::FILE* f = std::fopen(path.c_str(), "a");
     if (!f) throw AnalyticsSdkError("cannot open " + path + ": " + std::strerror(errno));
     bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();

@@ -27,9 +27,9 @@ public:
 
 /// Result of the readiness check.
 enum class DependencyStatus {
-    Available,             ///< usable
-    UnavailableDisabled,   ///< no place to record events is configured
-    UnavailableInvalid,    ///< the configured place is not a writable directory
+    Available,            ///< usable
+    UnavailableDisabled,  ///< no place to record events is configured
+    UnavailableInvalid,   ///< the configured place is not a writable directory
     UnavailableOther,
 };
 

@@ -6,10 +6,13 @@
 
 namespace heist {
 
-void registerAudioComponents() { TypeRegistry::global().add<SoundSource>("SoundSource"); }
+void registerAudioComponents() {
+    TypeRegistry::global().add<SoundSource>("SoundSource");
+}
 
 void installAudio(Engine& engine) {
-    if (!engine.service<AudioSystem>()) engine.addService<AudioSystem>(std::make_unique<AudioSystem>(engine));
+    if (!engine.service<AudioSystem>())
+        engine.addService<AudioSystem>(std::make_unique<AudioSystem>(engine));
 }
 
 }  // namespace heist

@@ -38,7 +38,8 @@ void SilentAudioOutput::setPaused(int voice, bool paused) {
 }
 
 bool SilentAudioOutput::playing(int voice) const {
-    return voice >= 0 && voice < static_cast<int>(voices_.size()) && voices_[voice].live && !voices_[voice].paused;
+    return voice >= 0 && voice < static_cast<int>(voices_.size()) && voices_[voice].live &&
+           !voices_[voice].paused;
 }
 
 float SilentAudioOutput::position(int voice) const {
@@ -50,8 +51,10 @@ void SilentAudioOutput::advance(float dt) {
         if (!v.live || v.paused) continue;
         v.t += dt * v.pitch;
         if (v.t >= v.length) {
-            if (v.loop && v.length > 0) v.t = std::fmod(v.t, v.length);
-            else v.live = false;
+            if (v.loop && v.length > 0)
+                v.t = std::fmod(v.t, v.length);
+            else
+                v.live = false;
         }
     }
 }
@@ -59,9 +62,12 @@ void SilentAudioOutput::advance(float dt) {
 // ---- Service ----
 
 AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioOutput> output)
-    : engine_(engine), output_(output ? std::move(output) : std::make_unique<SilentAudioOutput>()) {}
+    : engine_(engine),
+      output_(output ? std::move(output) : std::make_unique<SilentAudioOutput>()) {}
 
-AudioSystem* AudioSystem::of(Engine& engine) { return engine.service<AudioSystem>(); }
+AudioSystem* AudioSystem::of(Engine& engine) {
+    return engine.service<AudioSystem>();
+}
 
 void AudioSystem::setMasterVolume(float v) {
     master_ = std::clamp(v, 0.f, 1.f);
@@ -78,7 +84,8 @@ void AudioSystem::playClipAtPoint(const ClipRef& clip, const Vec3& position, flo
     p.position = position;
     output_->start(*clip, p);
     std::ostringstream os;
-    os << "plays '" << clip->name << "' at (" << position.x << ", " << position.y << ", " << position.z << ")";
+    os << "plays '" << clip->name << "' at (" << position.x << ", " << position.y << ", "
+       << position.z << ")";
     Log::trace(os.str());
 }
 
@@ -99,8 +106,10 @@ void AudioSystem::endUpdate() {
         return false;
     });
     SceneObject* cam = engine_.mainCamera();
-    if (cam) output_->setListener(cam->position(), cam->rotation(), master_);
-    else output_->setListener(Vec3(0), identityQuat(), master_);
+    if (cam)
+        output_->setListener(cam->position(), cam->rotation(), master_);
+    else
+        output_->setListener(Vec3(0), identityQuat(), master_);
 }
 
 }  // namespace heist

@@ -16,7 +16,9 @@ namespace {
 
 float wavLength(std::ifstream& in) {
     char riff[12];
-    if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) return 0;
+    if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return 0;
     std::uint32_t byteRate = 0;
     for (;;) {
         char id[4];
@@ -89,10 +91,14 @@ bool FieldCodec<ClipRef>::decode(const DataNode& n, ClipRef& out, LoadContext& c
         std::string path, name;
         float length = -1;
         for (const auto& [k, v] : n.entries) {
-            if (k == "path") detail::decodeString(v, path, ctx);
-            else if (k == "name") detail::decodeString(v, name, ctx);
-            else if (k == "length") detail::decodeFloat(v, length, ctx);
-            else ctx.error(v, "unknown key '" + k + "' in a clip (path, name, length)");
+            if (k == "path")
+                detail::decodeString(v, path, ctx);
+            else if (k == "name")
+                detail::decodeString(v, name, ctx);
+            else if (k == "length")
+                detail::decodeFloat(v, length, ctx);
+            else
+                ctx.error(v, "unknown key '" + k + "' in a clip (path, name, length)");
         }
         auto clip = std::make_shared<SoundClip>();
         if (!path.empty()) {

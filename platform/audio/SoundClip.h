@@ -10,9 +10,9 @@
 namespace heist {
 
 struct SoundClip {
-    std::string name;    ///< file stem, for logs
-    std::string path;    ///< absolute path of the file, empty for a clip without a file
-    float length = 0;    ///< seconds
+    std::string name;  ///< file stem, for logs
+    std::string path;  ///< absolute path of the file, empty for a clip without a file
+    float length = 0;  ///< seconds
 };
 using ClipRef = std::shared_ptr<const SoundClip>;
 

@@ -10,7 +10,9 @@
 
 namespace heist {
 
-AudioSystem* SoundSource::audio() const { return AudioSystem::of(engine()); }
+AudioSystem* SoundSource::audio() const {
+    return AudioSystem::of(engine());
+}
 
 namespace {
 VoiceParams paramsOf(const SoundSource& s, float volumeScale = 1) {
@@ -101,9 +103,13 @@ void SoundSource::onEnable() {
     if (playOnCreate && clip) play();
 }
 
-void SoundSource::onDisable() { stop(); }
+void SoundSource::onDisable() {
+    stop();
+}
 
-void SoundSource::onDestroy() { stop(); }
+void SoundSource::onDestroy() {
+    stop();
+}
 
 void SoundSource::reflect(TypeBuilder<SoundSource>& t) {
     t.field("clip", &SoundSource::clip)

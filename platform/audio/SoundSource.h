@@ -14,14 +14,14 @@ class AudioSystem;
 class SoundSource : public ScriptComponent {
 public:
     ClipRef clip;
-    float volume = 1;        ///< 0..1
-    float pitch = 1;         ///< playback speed factor
+    float volume = 1;  ///< 0..1
+    float pitch = 1;   ///< playback speed factor
     bool loop = false;
     bool playOnCreate = true;  ///< starts playing when it starts running
     bool mute = false;
-    float spatialBlend = 0;  ///< 0 flat (2D) .. 1 fully positional (3D)
-    float minDistance = 1;   ///< world units: full volume up to here
-    float maxDistance = 500; ///< world units: roll-off stops here
+    float spatialBlend = 0;   ///< 0 flat (2D) .. 1 fully positional (3D)
+    float minDistance = 1;    ///< world units: full volume up to here
+    float maxDistance = 500;  ///< world units: roll-off stops here
 
     void play();
     void stop();

@@ -19,8 +19,8 @@ bool FieldCodec<Color>::decode(const DataNode& n, Color& out, LoadContext& c) {
             unsigned long v = std::strtoul(hex.c_str(), &end, 16);
             if (end == hex.c_str() + hex.size()) {
                 if (hex.size() == 6) v = (v << 8) | 0xff;
-                out = {((v >> 24) & 0xff) / 255.f, ((v >> 16) & 0xff) / 255.f, ((v >> 8) & 0xff) / 255.f,
-                       (v & 0xff) / 255.f};
+                out = {((v >> 24) & 0xff) / 255.f, ((v >> 16) & 0xff) / 255.f,
+                       ((v >> 8) & 0xff) / 255.f, (v & 0xff) / 255.f};
                 return true;
             }
         }
@@ -30,7 +30,8 @@ bool FieldCodec<Color>::decode(const DataNode& n, Color& out, LoadContext& c) {
     if (n.isSequence() && (n.items.size() == 3 || n.items.size() == 4)) {
         float v[4] = {1, 1, 1, 1};
         bool ok = true;
-        for (std::size_t i = 0; i < n.items.size(); ++i) ok = detail::decodeFloat(n.items[i], v[i], c) && ok;
+        for (std::size_t i = 0; i < n.items.size(); ++i)
+            ok = detail::decodeFloat(n.items[i], v[i], c) && ok;
         if (!ok) return false;
         out = {v[0], v[1], v[2], v[3]};
         return true;
@@ -54,7 +55,8 @@ bool decodeObjectPath(const DataNode& n, LoadContext& c, std::function<void(Scen
     return true;
 }
 
-void reportMissingComponent(LoadContext& c, const DataNode& n, const SceneObject& o, std::string_view type) {
+void reportMissingComponent(LoadContext& c, const DataNode& n, const SceneObject& o,
+                            std::string_view type) {
     c.error(n, "object '" + o.path() + "' has no " + std::string(type) + " component");
 }
 
@@ -108,7 +110,8 @@ bool decodeHook(const DataNode& n, EventHook& out, LoadContext& c) {
                 continue;
             }
         } else if (!argNode) {
-            c.error(item, type->name + "." + op->name + " takes a " + std::string(argTypeName(op->arg)) + " argument");
+            c.error(item, type->name + "." + op->name + " takes a " +
+                              std::string(argTypeName(op->arg)) + " argument");
             ok = false;
             continue;
         } else if (op->arg == ArgType::Object) {
@@ -118,8 +121,9 @@ bool decodeHook(const DataNode& n, EventHook& out, LoadContext& c) {
             if (argNode->isScalar() && !(argNode->quoted && op->arg != ArgType::String))
                 v = Value::parse(op->arg, argNode->scalar);
             if (!v) {
-                c.error(*argNode, type->name + "." + op->name + " takes a " + std::string(argTypeName(op->arg)) +
-                                      " argument, got '" + argNode->scalar + "'");
+                c.error(*argNode, type->name + "." + op->name + " takes a " +
+                                      std::string(argTypeName(op->arg)) + " argument, got '" +
+                                      argNode->scalar + "'");
                 ok = false;
                 continue;
             }
@@ -130,14 +134,18 @@ bool decodeHook(const DataNode& n, EventHook& out, LoadContext& c) {
         EventHook* hook = &out;
         LoadContext* ctx = &c;
         std::string typeName = type->name;
-        c.resolveLater(*target, target->scalar, [hook, index, ctx, target, typeName](SceneObject* o) {
-            if (!o) return;
-            if (!o->getComponent(typeName)) reportMissingComponent(*ctx, *target, *o, typeName);
-            const_cast<EventHook::Binding&>(hook->bindings()[index]).target = Ref<SceneObject>(o);
-        });
+        c.resolveLater(*target, target->scalar,
+                       [hook, index, ctx, target, typeName](SceneObject* o) {
+                           if (!o) return;
+                           if (!o->getComponent(typeName))
+                               reportMissingComponent(*ctx, *target, *o, typeName);
+                           const_cast<EventHook::Binding&>(hook->bindings()[index]).target =
+                               Ref<SceneObject>(o);
+                       });
         if (objectArg)
             c.resolveLater(*argNode, argNode->scalar, [hook, index](SceneObject* o) {
-                const_cast<EventHook::Binding&>(hook->bindings()[index]).arg = Value(Ref<SceneObject>(o));
+                const_cast<EventHook::Binding&>(hook->bindings()[index]).arg =
+                    Value(Ref<SceneObject>(o));
             });
     }
     return ok;

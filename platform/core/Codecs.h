@@ -13,12 +13,16 @@ namespace heist {
 template <>
 struct FieldCodec<Vec2> {
     static constexpr const char* name = "vec2";
-    static bool decode(const DataNode& n, Vec2& out, LoadContext& c) { return detail::decodeFloats(n, &out.x, 2, c); }
+    static bool decode(const DataNode& n, Vec2& out, LoadContext& c) {
+        return detail::decodeFloats(n, &out.x, 2, c);
+    }
 };
 template <>
 struct FieldCodec<Vec3> {
     static constexpr const char* name = "vec3";
-    static bool decode(const DataNode& n, Vec3& out, LoadContext& c) { return detail::decodeFloats(n, &out.x, 3, c); }
+    static bool decode(const DataNode& n, Vec3& out, LoadContext& c) {
+        return detail::decodeFloats(n, &out.x, 3, c);
+    }
 };
 template <>
 struct FieldCodec<Quat> {
@@ -35,7 +39,8 @@ namespace detail {
 /// Reads an object path and resolves it once all objects exist; `apply` receives the object.
 bool decodeObjectPath(const DataNode& n, LoadContext& c, std::function<void(SceneObject*)> apply);
 bool decodeHook(const DataNode& n, EventHook& out, LoadContext& c);
-void reportMissingComponent(LoadContext& c, const DataNode& n, const SceneObject& o, std::string_view type);
+void reportMissingComponent(LoadContext& c, const DataNode& n, const SceneObject& o,
+                            std::string_view type);
 }  // namespace detail
 
 template <>
@@ -43,7 +48,8 @@ struct FieldCodec<Ref<SceneObject>> {
     static constexpr const char* name = "object";
     static bool decode(const DataNode& n, Ref<SceneObject>& out, LoadContext& c) {
         Ref<SceneObject>* dst = &out;
-        return detail::decodeObjectPath(n, c, [dst](SceneObject* o) { *dst = Ref<SceneObject>(o); });
+        return detail::decodeObjectPath(n, c,
+                                        [dst](SceneObject* o) { *dst = Ref<SceneObject>(o); });
     }
 };
 
@@ -58,7 +64,9 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<ScriptComponent, T>
         return detail::decodeObjectPath(n, c, [dst, ctx, node](SceneObject* o) {
             if (!o) return;
             T* t = o->getComponent<T>();
-            if (!t) detail::reportMissingComponent(*ctx, *node, *o, TypeRegistry::global().typeOf<T>().name);
+            if (!t)
+                detail::reportMissingComponent(*ctx, *node, *o,
+                                               TypeRegistry::global().typeOf<T>().name);
             *dst = Ref<T>(t);
         });
     }
@@ -67,7 +75,9 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<ScriptComponent, T>
 template <>
 struct FieldCodec<EventHook> {
     static constexpr const char* name = "hook";
-    static bool decode(const DataNode& n, EventHook& out, LoadContext& c) { return detail::decodeHook(n, out, c); }
+    static bool decode(const DataNode& n, EventHook& out, LoadContext& c) {
+        return detail::decodeHook(n, out, c);
+    }
 };
 
 }  // namespace heist

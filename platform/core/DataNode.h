@@ -14,12 +14,12 @@ struct DataNode {
     enum class Kind { Null, Scalar, Sequence, Map };
 
     Kind kind = Kind::Null;
-    std::string scalar;   ///< text of a scalar
-    bool quoted = false;  ///< the scalar was written in quotes (always a string)
-    std::vector<DataNode> items;                             ///< sequence items
+    std::string scalar;              ///< text of a scalar
+    bool quoted = false;             ///< the scalar was written in quotes (always a string)
+    std::vector<DataNode> items;     ///< sequence items
     std::vector<DataEntry> entries;  ///< map entries in file order
-    int line = 0;    ///< 1-based line in the file
-    int column = 0;  ///< 1-based column
+    int line = 0;                    ///< 1-based line in the file
+    int column = 0;                  ///< 1-based column
 
     // Declared here and defaulted below, once DataEntry is complete.
     DataNode();

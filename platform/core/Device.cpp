@@ -6,9 +6,12 @@ namespace heist {
 
 bool isWebAddress(std::string_view url) {
     std::string_view rest;
-    if (url.starts_with("https://")) rest = url.substr(8);
-    else if (url.starts_with("http://")) rest = url.substr(7);
-    else return false;
+    if (url.starts_with("https://"))
+        rest = url.substr(8);
+    else if (url.starts_with("http://"))
+        rest = url.substr(7);
+    else
+        return false;
     if (rest.empty() || rest.front() == '/') return false;
     for (unsigned char ch : url)
         if (ch < 0x21 || ch == 0x7f) return false;
@@ -17,7 +20,8 @@ bool isWebAddress(std::string_view url) {
 
 void HeadlessDevice::openUrl(std::string_view url) {
     if (!isWebAddress(url)) {
-        Log::error("Device: refused to open '" + std::string(url) + "': not an http or https address");
+        Log::error("Device: refused to open '" + std::string(url) +
+                   "': not an http or https address");
         return;
     }
     lastOpened_ = std::string(url);

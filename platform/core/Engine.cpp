@@ -13,10 +13,13 @@ namespace {
 Engine* gCurrent = nullptr;
 constexpr int kListCount = 5;  // Update, LateUpdate, PhysicsStep, Gui, DrawDebug (TypeInfo bits)
 constexpr int kAsyncStages = 4;
-constexpr const char* kListNames[] = {"update", "late update", "physics step", "GUI", "debug drawing"};
+constexpr const char* kListNames[] = {"update", "late update", "physics step", "GUI",
+                                      "debug drawing"};
 }  // namespace
 
-Engine* Engine::current() { return gCurrent; }
+Engine* Engine::current() {
+    return gCurrent;
+}
 
 Engine::Engine()
     : settings_(std::make_unique<MemorySettingsStore>()),
@@ -66,7 +69,8 @@ void Engine::callSafely(ScriptComponent& c, void (ScriptComponent::*hook)(), con
     try {
         (c.*hook)();
     } catch (const std::exception& e) {
-        Log::exception(std::string(what) + " of " + c.type().name + " on " + c.object().path() + ": " + e.what());
+        Log::exception(std::string(what) + " of " + c.type().name + " on " + c.object().path() +
+                       ": " + e.what());
     }
 }
 
@@ -83,7 +87,9 @@ void Engine::dispatch(int list, Fn&& fn) {
                 if (ScriptComponent* c = l.items[i]) fn(*c);
         } catch (const std::exception& e) {
             ScriptComponent* c = l.items[i];
-            if (c) Log::exception(std::string(kListNames[list]) + " of " + c->type().name + " on " + c->object().path() + ": " + e.what());
+            if (c)
+                Log::exception(std::string(kListNames[list]) + " of " + c->type().name + " on " +
+                               c->object().path() + ": " + e.what());
             ++i;
         } catch (...) {
             ++i;
@@ -103,7 +109,9 @@ void Engine::step(double realDelta) {
     time_.realTime += dt;
     time_.delta = dt * time_.timeScale;
     time_.gameTime += time_.delta;
-    time_.smoothDelta = time_.frame == 1 ? time_.delta : time_.smoothDelta + 0.2f * (time_.delta - time_.smoothDelta);
+    time_.smoothDelta = time_.frame == 1
+                            ? time_.delta
+                            : time_.smoothDelta + 0.2f * (time_.delta - time_.smoothDelta);
     time_.realSinceSceneLoad = time_.realTime - time_.sceneLoadedAt;
     time_.sinceSceneLoad = time_.gameTime - time_.sceneLoadedAtGame;
     routines_->setClock(time_.gameTime, time_.realTime, time_.frame);
@@ -130,8 +138,7 @@ void Engine::step(double realDelta) {
     for (auto* s : serviceOrder_) s->render();
     for (auto* s : serviceOrder_) s->beforeGui();
     dispatch(3, [](ScriptComponent& c) { c.onGui(); });
-    if (debugView)
-        dispatch(4, [](ScriptComponent& c) { c.onDrawDebug(); });
+    if (debugView) dispatch(4, [](ScriptComponent& c) { c.onDrawDebug(); });
     for (auto* s : serviceOrder_) s->afterGui();
 
     endOfFrame();
@@ -348,7 +355,8 @@ SceneObject* Engine::findByPath(std::string_view path) const {
     if (path.starts_with('/')) path.remove_prefix(1);
     std::size_t slash = path.find('/');
     std::string_view first = path.substr(0, slash);
-    std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     for (const auto* holder : {sceneRoot_.get(), persistentRoot_.get()})
         for (auto& r : holder->children_)
             if (!r->destroyed_ && r->name_ == first) {
@@ -375,7 +383,9 @@ ScriptComponent* Engine::findComponent(std::string_view typeName) const {
 
 // ---- Scenes ----
 
-void Engine::setSceneProvider(std::unique_ptr<SceneProvider> provider) { provider_ = std::move(provider); }
+void Engine::setSceneProvider(std::unique_ptr<SceneProvider> provider) {
+    provider_ = std::move(provider);
+}
 
 std::string Engine::activeSceneName() const {
     return (provider_ && activeScene_ >= 0) ? provider_->sceneName(activeScene_) : std::string();
@@ -482,7 +492,8 @@ void Engine::switchScene(int index) {
     sceneRoot_->activeSelf_ = false;
     sceneRoot_->activeInHierarchy_ = false;
     bool ok = provider_->build(index, *this, *sceneRoot_);
-    if (!ok) Log::error("scene '" + provider_->sceneName(index) + "' failed to load; it is left empty");
+    if (!ok)
+        Log::error("scene '" + provider_->sceneName(index) + "' failed to load; it is left empty");
     sceneRoot_->activeSelf_ = true;
     sceneRoot_->refreshHierarchyActive(true);
     for (auto* s : serviceOrder_) s->sceneLoaded();

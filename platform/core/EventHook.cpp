@@ -20,7 +20,8 @@ void EventHook::invoke() const {
         try {
             op->call(*c, b.arg);
         } catch (const std::exception& e) {
-            Log::exception("hook call " + b.component + "." + b.op + " on " + target->path() + ": " + e.what());
+            Log::exception("hook call " + b.component + "." + b.op + " on " + target->path() +
+                           ": " + e.what());
         }
     }
     auto listeners = listeners_;

@@ -26,8 +26,10 @@ void Input::setButton(std::string_view name, bool down) {
     auto& b = buttons_[std::string(name)];
     if (b.held == down) return;
     b.held = down;
-    if (down) b.down = true;
-    else b.up = true;
+    if (down)
+        b.down = true;
+    else
+        b.up = true;
 }
 
 void Input::newFrame() {

@@ -20,11 +20,16 @@ Log::Sink& sink() {
 
 std::string_view logLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
-        case LogLevel::Exception: return "exception";
-        case LogLevel::Trace: return "trace";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
+        case LogLevel::Exception:
+            return "exception";
+        case LogLevel::Trace:
+            return "trace";
     }
     return "?";
 }
@@ -34,8 +39,12 @@ void Log::write(LogLevel level, std::string_view text) {
     if (sink()) sink()(level, text);
 }
 
-void Log::setEnabled(bool on) { gEnabled = on; }
-bool Log::enabled() { return gEnabled; }
+void Log::setEnabled(bool on) {
+    gEnabled = on;
+}
+bool Log::enabled() {
+    return gEnabled;
+}
 
 Log::Sink Log::setSink(Sink s) {
     Sink old = std::move(sink());
@@ -49,9 +58,13 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { Log::setSink(std::move(previous_)); }
+LogCapture::~LogCapture() {
+    Log::setSink(std::move(previous_));
+}
 
-bool LogCapture::contains(std::string_view needle) const { return count(needle) > 0; }
+bool LogCapture::contains(std::string_view needle) const {
+    return count(needle) > 0;
+}
 
 int LogCapture::count(std::string_view needle) const {
     int n = 0;

@@ -2,8 +2,12 @@
 
 namespace heist {
 
-Quat quatFromEulerDegrees(const Vec3& degrees) { return Quat(glm::radians(degrees)); }
+Quat quatFromEulerDegrees(const Vec3& degrees) {
+    return Quat(glm::radians(degrees));
+}
 
-Vec3 eulerDegreesFromQuat(const Quat& q) { return glm::degrees(glm::eulerAngles(q)); }
+Vec3 eulerDegreesFromQuat(const Quat& q) {
+    return glm::degrees(glm::eulerAngles(q));
+}
 
 }  // namespace heist

@@ -25,6 +25,8 @@ Quat quatFromEulerDegrees(const Vec3& degrees);
 /// Euler angles in degrees of a rotation (inverse of quatFromEulerDegrees up to wrap-around).
 Vec3 eulerDegreesFromQuat(const Quat& q);
 
-inline constexpr Quat identityQuat() { return Quat(1, 0, 0, 0); }
+inline constexpr Quat identityQuat() {
+    return Quat(1, 0, 0, 0);
+}
 
 }  // namespace heist

@@ -7,7 +7,9 @@ std::mt19937_64& Random::gen() {
     return g;
 }
 
-void Random::seed(std::uint64_t s) { gen().seed(s); }
+void Random::seed(std::uint64_t s) {
+    gen().seed(s);
+}
 
 int Random::range(int lo, int hi) {
     if (hi < lo) return lo;
@@ -19,6 +21,8 @@ float Random::rangeFloat(float lo, float hi) {
     return std::uniform_real_distribution<float>(lo, hi)(gen());
 }
 
-float Random::value() { return std::uniform_real_distribution<float>(0.f, 1.f)(gen()); }
+float Random::value() {
+    return std::uniform_real_distribution<float>(0.f, 1.f)(gen());
+}
 
 }  // namespace heist

@@ -38,10 +38,14 @@ namespace detail {
 namespace {
 std::string describe(const DataNode& n) {
     switch (n.kind) {
-        case DataNode::Kind::Null: return "nothing";
-        case DataNode::Kind::Scalar: return "'" + n.scalar + "'";
-        case DataNode::Kind::Sequence: return "a list";
-        case DataNode::Kind::Map: return "a map";
+        case DataNode::Kind::Null:
+            return "nothing";
+        case DataNode::Kind::Scalar:
+            return "'" + n.scalar + "'";
+        case DataNode::Kind::Sequence:
+            return "a list";
+        case DataNode::Kind::Map:
+            return "a map";
     }
     return "?";
 }
@@ -104,11 +108,13 @@ bool decodeString(const DataNode& n, std::string& out, LoadContext& ctx) {
 
 bool decodeFloats(const DataNode& n, float* out, int count, LoadContext& ctx) {
     if (!n.isSequence() || static_cast<int>(n.items.size()) != count) {
-        ctx.error(n, "expected a list of " + std::to_string(count) + " numbers, got " + describe(n));
+        ctx.error(n,
+                  "expected a list of " + std::to_string(count) + " numbers, got " + describe(n));
         return false;
     }
     bool ok = true;
-    for (int i = 0; i < count; ++i) ok = decodeFloat(n.items[static_cast<std::size_t>(i)], out[i], ctx) && ok;
+    for (int i = 0; i < count; ++i)
+        ok = decodeFloat(n.items[static_cast<std::size_t>(i)], out[i], ctx) && ok;
     return ok;
 }
 

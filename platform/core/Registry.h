@@ -98,18 +98,24 @@ bool decodeBool(const DataNode& n, bool& out, LoadContext& ctx);
 bool decodeString(const DataNode& n, std::string& out, LoadContext& ctx);
 bool decodeFloats(const DataNode& n, float* out, int count, LoadContext& ctx);
 template <class T>
-concept HasEnumNames = requires { EnumNames<T>::names(); };
+concept HasEnumNames = requires {
+    EnumNames<T>::names();
+};
 }  // namespace detail
 
 template <>
 struct FieldCodec<int> {
     static constexpr const char* name = "int";
-    static bool decode(const DataNode& n, int& out, LoadContext& c) { return detail::decodeInt(n, out, c); }
+    static bool decode(const DataNode& n, int& out, LoadContext& c) {
+        return detail::decodeInt(n, out, c);
+    }
 };
 template <>
 struct FieldCodec<float> {
     static constexpr const char* name = "float";
-    static bool decode(const DataNode& n, float& out, LoadContext& c) { return detail::decodeFloat(n, out, c); }
+    static bool decode(const DataNode& n, float& out, LoadContext& c) {
+        return detail::decodeFloat(n, out, c);
+    }
 };
 template <>
 struct FieldCodec<double> {
@@ -124,12 +130,16 @@ struct FieldCodec<double> {
 template <>
 struct FieldCodec<bool> {
     static constexpr const char* name = "bool";
-    static bool decode(const DataNode& n, bool& out, LoadContext& c) { return detail::decodeBool(n, out, c); }
+    static bool decode(const DataNode& n, bool& out, LoadContext& c) {
+        return detail::decodeBool(n, out, c);
+    }
 };
 template <>
 struct FieldCodec<std::string> {
     static constexpr const char* name = "string";
-    static bool decode(const DataNode& n, std::string& out, LoadContext& c) { return detail::decodeString(n, out, c); }
+    static bool decode(const DataNode& n, std::string& out, LoadContext& c) {
+        return detail::decodeString(n, out, c);
+    }
 };
 
 template <class E>
@@ -170,7 +180,8 @@ struct FieldCodec<std::vector<T>> {
         out.clear();
         out.resize(n.items.size());
         bool ok = true;
-        for (std::size_t i = 0; i < n.items.size(); ++i) ok = FieldCodec<T>::decode(n.items[i], out[i], c) && ok;
+        for (std::size_t i = 0; i < n.items.size(); ++i)
+            ok = FieldCodec<T>::decode(n.items[i], out[i], c) && ok;
         return ok;
     }
 };
@@ -181,22 +192,34 @@ namespace detail {
 template <class A>
 constexpr ArgType argTypeOf() {
     using D = std::remove_cvref_t<A>;
-    if constexpr (std::is_same_v<D, int>) return ArgType::Int;
-    else if constexpr (std::is_same_v<D, float> || std::is_same_v<D, double>) return ArgType::Float;
-    else if constexpr (std::is_same_v<D, bool>) return ArgType::Bool;
-    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) return ArgType::String;
-    else if constexpr (std::is_same_v<D, SceneObject*>) return ArgType::Object;
-    else static_assert(sizeof(A) == 0, "operations take int, float, bool, string or SceneObject*");
+    if constexpr (std::is_same_v<D, int>)
+        return ArgType::Int;
+    else if constexpr (std::is_same_v<D, float> || std::is_same_v<D, double>)
+        return ArgType::Float;
+    else if constexpr (std::is_same_v<D, bool>)
+        return ArgType::Bool;
+    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>)
+        return ArgType::String;
+    else if constexpr (std::is_same_v<D, SceneObject*>)
+        return ArgType::Object;
+    else
+        static_assert(sizeof(A) == 0, "operations take int, float, bool, string or SceneObject*");
 }
 template <class A>
 decltype(auto) argFrom(const Value& v) {
     using D = std::remove_cvref_t<A>;
-    if constexpr (std::is_same_v<D, int>) return v.asInt();
-    else if constexpr (std::is_same_v<D, float>) return v.asFloat();
-    else if constexpr (std::is_same_v<D, double>) return static_cast<double>(v.asFloat());
-    else if constexpr (std::is_same_v<D, bool>) return v.asBool();
-    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) return v.asString();
-    else if constexpr (std::is_same_v<D, SceneObject*>) return v.asObject();
+    if constexpr (std::is_same_v<D, int>)
+        return v.asInt();
+    else if constexpr (std::is_same_v<D, float>)
+        return v.asFloat();
+    else if constexpr (std::is_same_v<D, double>)
+        return static_cast<double>(v.asFloat());
+    else if constexpr (std::is_same_v<D, bool>)
+        return v.asBool();
+    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>)
+        return v.asString();
+    else if constexpr (std::is_same_v<D, SceneObject*>)
+        return v.asObject();
 }
 
 template <class Fn>
@@ -205,13 +228,17 @@ template <class C, class R>
 struct OpTraits<R (C::*)()> {
     static constexpr ArgType arg = ArgType::None;
     template <class T>
-    static void call(R (C::*fn)(), T& t, const Value&) { (t.*fn)(); }
+    static void call(R (C::*fn)(), T& t, const Value&) {
+        (t.*fn)();
+    }
 };
 template <class C, class R, class A>
 struct OpTraits<R (C::*)(A)> {
     static constexpr ArgType arg = argTypeOf<A>();
     template <class T>
-    static void call(R (C::*fn)(A), T& t, const Value& v) { (t.*fn)(argFrom<A>(v)); }
+    static void call(R (C::*fn)(A), T& t, const Value& v) {
+        (t.*fn)(argFrom<A>(v));
+    }
 };
 
 /// Bit set of the every-frame hooks T overrides: a hook named through T that still has the
@@ -219,11 +246,15 @@ struct OpTraits<R (C::*)(A)> {
 template <class T>
 unsigned callbackMaskOf() {
     unsigned m = 0;
-    if constexpr (!std::is_same_v<decltype(&T::onUpdate), void (ScriptComponent::*)()>) m |= 1u << 0;
-    if constexpr (!std::is_same_v<decltype(&T::onLateUpdate), void (ScriptComponent::*)()>) m |= 1u << 1;
-    if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), void (ScriptComponent::*)()>) m |= 1u << 2;
+    if constexpr (!std::is_same_v<decltype(&T::onUpdate), void (ScriptComponent::*)()>)
+        m |= 1u << 0;
+    if constexpr (!std::is_same_v<decltype(&T::onLateUpdate), void (ScriptComponent::*)()>)
+        m |= 1u << 1;
+    if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), void (ScriptComponent::*)()>)
+        m |= 1u << 2;
     if constexpr (!std::is_same_v<decltype(&T::onGui), void (ScriptComponent::*)()>) m |= 1u << 3;
-    if constexpr (!std::is_same_v<decltype(&T::onDrawDebug), void (ScriptComponent::*)()>) m |= 1u << 4;
+    if constexpr (!std::is_same_v<decltype(&T::onDrawDebug), void (ScriptComponent::*)()>)
+        m |= 1u << 4;
     return m;
 }
 }  // namespace detail
@@ -239,7 +270,8 @@ public:
     TypeBuilder& field(std::string name, M T::*member) {
         info_.fields.push_back({std::move(name), fieldTypeName<M>(),
                                 [member](ScriptComponent& c, const DataNode& n, LoadContext& ctx) {
-                                    return FieldCodec<M>::decode(n, static_cast<T&>(c).*member, ctx);
+                                    return FieldCodec<M>::decode(n, static_cast<T&>(c).*member,
+                                                                 ctx);
                                 }});
         return *this;
     }
@@ -267,8 +299,10 @@ public:
 private:
     template <class M>
     static std::string fieldTypeName() {
-        if constexpr (requires { FieldCodec<M>::nameStr; }) return FieldCodec<M>::nameStr;
-        else return FieldCodec<M>::name;
+        if constexpr (requires { FieldCodec<M>::nameStr; })
+            return FieldCodec<M>::nameStr;
+        else
+            return FieldCodec<M>::name;
     }
     TypeInfo& info_;
 };
@@ -285,7 +319,7 @@ public:
         info.registered = true;
         info.fields.clear();
         info.ops.clear();
-        if constexpr (requires(TypeBuilder<T>& b) { T::reflect(b); }) {
+        if constexpr (requires(TypeBuilder<T> & b) { T::reflect(b); }) {
             TypeBuilder<T> b(info);
             T::reflect(b);
         }
@@ -302,7 +336,9 @@ public:
         info->name = typeid(T).name();
         info->cppType = std::type_index(typeid(T));
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-            info->create = [] { return std::static_pointer_cast<ScriptComponent>(std::make_shared<T>()); };
+            info->create = [] {
+                return std::static_pointer_cast<ScriptComponent>(std::make_shared<T>());
+            };
         info->callbacks = detail::callbackMaskOf<T>();
         TypeInfo& ref = *info;
         byType_.emplace(ref.cppType, std::move(info));
@@ -322,7 +358,7 @@ template <class T>
 template <class B>
 TypeBuilder<T>& TypeBuilder<T>::base() {
     TypeInfo& b = TypeRegistry::global().typeOf<B>();
-    if constexpr (requires(TypeBuilder<B>& bb) { B::reflect(bb); }) {
+    if constexpr (requires(TypeBuilder<B> & bb) { B::reflect(bb); }) {
         if (b.fields.empty() && b.ops.empty()) {
             TypeBuilder<B> bb(b);
             B::reflect(bb);

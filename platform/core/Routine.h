@@ -122,9 +122,15 @@ struct WaitLoad {
     void await_resume() const noexcept {}
 };
 
-inline NextFrame nextFrame() { return {}; }
-inline WaitGame waitGame(double seconds) { return {seconds}; }
-inline WaitReal waitReal(double seconds) { return {seconds}; }
+inline NextFrame nextFrame() {
+    return {};
+}
+inline WaitGame waitGame(double seconds) {
+    return {seconds};
+}
+inline WaitReal waitReal(double seconds) {
+    return {seconds};
+}
 template <class F>
 WaitUntil<F> waitUntil(F pred) {
     // g++ 12 destroys a closure written inside a co_await expression twice when it owns
@@ -134,8 +140,12 @@ WaitUntil<F> waitUntil(F pred) {
                   "waitUntil: capture only pointers, references and plain values in the condition");
     return {std::move(pred)};
 }
-inline WaitRoutine waitRoutine(RoutineHandle h) { return {h}; }
-inline WaitLoad waitLoad(std::shared_ptr<AsyncLoad> load) { return {std::move(load)}; }
+inline WaitRoutine waitRoutine(RoutineHandle h) {
+    return {h};
+}
+inline WaitLoad waitLoad(std::shared_ptr<AsyncLoad> load) {
+    return {std::move(load)};
+}
 
 namespace detail {
 void suspendUntil(Routine::Handle h, std::function<bool()> pred);

@@ -82,7 +82,8 @@ RoutineHandle RoutineScheduler::start(Routine routine, ScriptComponent* owner, s
     ++live_;
     if (owner) {
         auto& list = owner->routines_;
-        if (list.size() >= 8 && list.size() == list.capacity()) std::erase_if(list, [this](RoutineHandle r) { return !alive(r); });
+        if (list.size() >= 8 && list.size() == list.capacity())
+            std::erase_if(list, [this](RoutineHandle r) { return !alive(r); });
         list.push_back(handle);
     }
     run(handle);
@@ -128,7 +129,9 @@ void RoutineScheduler::stop(RoutineHandle h) {
     finish(h);
 }
 
-void RoutineScheduler::waitNextFrame(RoutineHandle h) { nextFrame_.push_back(h); }
+void RoutineScheduler::waitNextFrame(RoutineHandle h) {
+    nextFrame_.push_back(h);
+}
 
 void RoutineScheduler::waitGame(RoutineHandle h, double seconds) {
     game_.push({gameNow_ + (seconds > 0 ? seconds : 0), seq_++, h, frame_});
@@ -143,12 +146,15 @@ void RoutineScheduler::waitUntil(RoutineHandle h, std::function<bool()> pred) {
 }
 
 void RoutineScheduler::waitRoutine(RoutineHandle h, RoutineHandle other) {
-    if (Slot* o = slot(other)) o->waiters.push_back(h);
-    else ready_.push_back(h);
+    if (Slot* o = slot(other))
+        o->waiters.push_back(h);
+    else
+        ready_.push_back(h);
 }
 
 void RoutineScheduler::invokeLater(Ref<ScriptComponent> target, std::string op, double seconds) {
-    delayed_.push({gameNow_ + (seconds > 0 ? seconds : 0), seq_++, std::move(target), std::move(op)});
+    delayed_.push(
+        {gameNow_ + (seconds > 0 ? seconds : 0), seq_++, std::move(target), std::move(op)});
 }
 
 void RoutineScheduler::cancelInvoke(const ScriptComponent* target, std::string_view op) {
@@ -177,7 +183,8 @@ void RoutineScheduler::drainTimed(TimedQueue& q, double now) {
     deferred_.clear();
 }
 
-void RoutineScheduler::resume(double gameTime, double realTime, bool gamePaused, unsigned long long frame) {
+void RoutineScheduler::resume(double gameTime, double realTime, bool gamePaused,
+                              unsigned long long frame) {
     setClock(gameTime, realTime, frame);
 
     thisFrame_.clear();
@@ -256,7 +263,9 @@ bool WaitRoutine::await_ready() const noexcept {
 void WaitRoutine::await_suspend(Routine::Handle h) const {
     h.promise().scheduler->waitRoutine(h.promise().self, other);
 }
-bool WaitLoad::await_ready() const noexcept { return !load || load->isDone(); }
+bool WaitLoad::await_ready() const noexcept {
+    return !load || load->isDone();
+}
 void WaitLoad::await_suspend(Routine::Handle h) const {
     h.promise().scheduler->waitUntil(h.promise().self, [l = load] { return l->isDone(); });
 }

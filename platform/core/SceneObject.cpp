@@ -7,7 +7,8 @@
 
 namespace heist {
 
-SceneObject::SceneObject(Private, Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
+SceneObject::SceneObject(Private, Engine& engine, std::string name)
+    : engine_(&engine), name_(std::move(name)) {}
 
 SceneObject::~SceneObject() = default;
 
@@ -73,14 +74,17 @@ int SceneObject::siblingIndex() const {
     return -1;
 }
 
-SceneObject* SceneObject::parent() const { return (parent_ && !parent_->isHolder_) ? parent_ : nullptr; }
+SceneObject* SceneObject::parent() const {
+    return (parent_ && !parent_->isHolder_) ? parent_ : nullptr;
+}
 
 SceneObject* SceneObject::find(std::string_view relativePath) const {
     const SceneObject* cur = this;
     while (!relativePath.empty() && cur) {
         std::size_t slash = relativePath.find('/');
         std::string_view part = relativePath.substr(0, slash);
-        relativePath = slash == std::string_view::npos ? std::string_view() : relativePath.substr(slash + 1);
+        relativePath =
+            slash == std::string_view::npos ? std::string_view() : relativePath.substr(slash + 1);
         if (part.empty() || part == ".") continue;
         if (part == "..") {
             cur = cur->parent();
@@ -175,8 +179,9 @@ int SceneObject::sendMessage(std::string_view op, const Value& arg) {
         const OpInfo* info = c->type().op(op);
         if (!info) continue;
         if (info->arg != ArgType::None && !arg.fits(info->arg)) {
-            Log::error("message '" + std::string(op) + "' to " + path() + ": " + c->type().name + " expects " +
-                       std::string(argTypeName(info->arg)) + ", got " + std::string(argTypeName(arg.type())));
+            Log::error("message '" + std::string(op) + "' to " + path() + ": " + c->type().name +
+                       " expects " + std::string(argTypeName(info->arg)) + ", got " +
+                       std::string(argTypeName(arg.type())));
             continue;
         }
         try {

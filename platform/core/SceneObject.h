@@ -52,7 +52,9 @@ public:
     /// Parent object, or null for a root. Non-owning.
     SceneObject* parent() const;
     std::size_t childCount() const { return children_.size(); }
-    SceneObject* child(std::size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
+    SceneObject* child(std::size_t i) const {
+        return i < children_.size() ? children_[i].get() : nullptr;
+    }
     const std::vector<std::shared_ptr<SceneObject>>& children() const { return children_; }
     /// Moves this object under `parent` (null: to the scene's roots). Keeps the world pose
     /// when `keepWorld` is true.
@@ -69,9 +71,18 @@ public:
     const Vec3& localPosition() const { return localPosition_; }
     const Quat& localRotation() const { return localRotation_; }
     const Vec3& localScale() const { return localScale_; }
-    void setLocalPosition(const Vec3& p) { localPosition_ = p; touch(); }
-    void setLocalRotation(const Quat& q) { localRotation_ = q; touch(); }
-    void setLocalScale(const Vec3& s) { localScale_ = s; touch(); }
+    void setLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        touch();
+    }
+    void setLocalRotation(const Quat& q) {
+        localRotation_ = q;
+        touch();
+    }
+    void setLocalScale(const Vec3& s) {
+        localScale_ = s;
+        touch();
+    }
     Vec3 position() const;
     Quat rotation() const;
     void setPosition(const Vec3& world);
@@ -139,7 +150,7 @@ private:
     bool destroyed_ = false;
     bool isHolder_ = false;            // one of the engine's invisible roots
     bool isPersistentHolder_ = false;  // the root of objects that survive scene loads
-    SceneObject* parent_ = nullptr;  // non-owning back link
+    SceneObject* parent_ = nullptr;    // non-owning back link
     std::vector<std::shared_ptr<SceneObject>> children_;
     std::vector<std::shared_ptr<ScriptComponent>> components_;
     Vec3 localPosition_{0, 0, 0};

@@ -8,11 +8,17 @@ namespace heist {
 
 ScriptComponent::~ScriptComponent() = default;
 
-Engine& ScriptComponent::engine() const { return object_->engine(); }
+Engine& ScriptComponent::engine() const {
+    return object_->engine();
+}
 
-bool ScriptComponent::destroyed() const { return destroyed_ || (object_ && object_->destroyed()); }
+bool ScriptComponent::destroyed() const {
+    return destroyed_ || (object_ && object_->destroyed());
+}
 
-bool ScriptComponent::running() const { return runningNow_ && !destroyed(); }
+bool ScriptComponent::running() const {
+    return runningNow_ && !destroyed();
+}
 
 void ScriptComponent::setEnabled(bool on) {
     if (enabled_ == on) return;
@@ -48,12 +54,16 @@ void ScriptComponent::stopAllRoutines() {
     for (RoutineHandle h : list) sched.stop(h);
 }
 
-bool ScriptComponent::routineRunning(RoutineHandle handle) const { return engine().routines().alive(handle); }
+bool ScriptComponent::routineRunning(RoutineHandle handle) const {
+    return engine().routines().alive(handle);
+}
 
 void ScriptComponent::invokeLater(std::string_view op, double gameSeconds) {
     engine().routines().invokeLater(Ref<ScriptComponent>(this), std::string(op), gameSeconds);
 }
 
-void ScriptComponent::cancelInvoke(std::string_view op) { engine().routines().cancelInvoke(this, op); }
+void ScriptComponent::cancelInvoke(std::string_view op) {
+    engine().routines().cancelInvoke(this, op);
+}
 
 }  // namespace heist

@@ -16,7 +16,8 @@ float MemorySettingsStore::getFloat(std::string_view key, float def) {
 
 std::string MemorySettingsStore::getString(std::string_view key, std::string_view def) {
     auto it = data_.find(key);
-    if (it == data_.end() || !std::holds_alternative<std::string>(it->second)) return std::string(def);
+    if (it == data_.end() || !std::holds_alternative<std::string>(it->second))
+        return std::string(def);
     return std::get<std::string>(it->second);
 }
 

@@ -6,12 +6,12 @@
 namespace heist {
 
 struct Time {
-    double gameTime = 0;         ///< scaled time since the engine started
-    double realTime = 0;         ///< unscaled time since the engine started
-    float delta = 0;             ///< game delta of this frame (real delta x time scale)
-    float realDelta = 0;         ///< real delta of this frame, at most maxDelta
-    float smoothDelta = 0;       ///< exponentially smoothed game delta
-    float timeScale = 1;         ///< 0 pauses game time, physics and game-time waits
+    double gameTime = 0;            ///< scaled time since the engine started
+    double realTime = 0;            ///< unscaled time since the engine started
+    float delta = 0;                ///< game delta of this frame (real delta x time scale)
+    float realDelta = 0;            ///< real delta of this frame, at most maxDelta
+    float smoothDelta = 0;          ///< exponentially smoothed game delta
+    float timeScale = 1;            ///< 0 pauses game time, physics and game-time waits
     double sceneLoadedAt = 0;       ///< real time at which the active scene was loaded
     double sceneLoadedAtGame = 0;   ///< game time at which the active scene was loaded
     double realSinceSceneLoad = 0;  ///< real seconds since the active scene was loaded

@@ -14,12 +14,18 @@ SceneObject* Value::asObject() const {
 
 std::string_view argTypeName(ArgType t) {
     switch (t) {
-        case ArgType::None: return "none";
-        case ArgType::Int: return "int";
-        case ArgType::Float: return "float";
-        case ArgType::Bool: return "bool";
-        case ArgType::String: return "string";
-        case ArgType::Object: return "object";
+        case ArgType::None:
+            return "none";
+        case ArgType::Int:
+            return "int";
+        case ArgType::Float:
+            return "float";
+        case ArgType::Bool:
+            return "bool";
+        case ArgType::String:
+            return "string";
+        case ArgType::Object:
+            return "object";
     }
     return "?";
 }
@@ -32,7 +38,8 @@ std::optional<Value> Value::parse(ArgType t, std::string_view text) {
         case ArgType::Int: {
             int v = 0;
             auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-            if (ec != std::errc() || p != text.data() + text.size() || text.empty()) return std::nullopt;
+            if (ec != std::errc() || p != text.data() + text.size() || text.empty())
+                return std::nullopt;
             return Value(v);
         }
         case ArgType::Float: {
@@ -46,8 +53,10 @@ std::optional<Value> Value::parse(ArgType t, std::string_view text) {
             if (text == "true" || text == "1") return Value(true);
             if (text == "false" || text == "0") return Value(false);
             return std::nullopt;
-        case ArgType::String: return Value(std::string(text));
-        case ArgType::Object: return std::nullopt;
+        case ArgType::String:
+            return Value(std::string(text));
+        case ArgType::Object:
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -55,11 +64,18 @@ std::optional<Value> Value::parse(ArgType t, std::string_view text) {
 std::string Value::toString() const {
     std::ostringstream os;
     switch (type()) {
-        case ArgType::None: return "";
-        case ArgType::Int: os << asInt(); break;
-        case ArgType::Float: os << asFloat(); break;
-        case ArgType::Bool: return asBool() ? "true" : "false";
-        case ArgType::String: return asString();
+        case ArgType::None:
+            return "";
+        case ArgType::Int:
+            os << asInt();
+            break;
+        case ArgType::Float:
+            os << asFloat();
+            break;
+        case ArgType::Bool:
+            return asBool() ? "true" : "false";
+        case ArgType::String:
+            return asString();
         case ArgType::Object: {
             SceneObject* o = asObject();
             return o ? o->path() : "<none>";

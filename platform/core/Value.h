@@ -37,11 +37,15 @@ public:
         return 0.f;
     }
     bool asBool() const { return type() == ArgType::Bool && std::get<bool>(v_); }
-    std::string asString() const { return type() == ArgType::String ? std::get<std::string>(v_) : std::string(); }
+    std::string asString() const {
+        return type() == ArgType::String ? std::get<std::string>(v_) : std::string();
+    }
     SceneObject* asObject() const;
 
     /// True when this value can be passed where `t` is expected.
-    [[nodiscard]] bool fits(ArgType t) const { return type() == t || (t == ArgType::Float && type() == ArgType::Int); }
+    [[nodiscard]] bool fits(ArgType t) const {
+        return type() == t || (t == ArgType::Float && type() == ArgType::Int);
+    }
 
     /// Parses `text` as a value of type `t` (objects are not parsed here). Empty on bad text.
     static std::optional<Value> parse(ArgType t, std::string_view text);

@@ -1,10 +1,11 @@
 #include "platform/device/DesktopDevice.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "platform/core/Log.h"
 
@@ -33,7 +34,8 @@ DesktopDevice::~DesktopDevice() {
 void DesktopDevice::openUrl(std::string_view url) {
     reapFinished();
     if (!isWebAddress(url)) {
-        Log::error("Device: refused to open '" + std::string(url) + "': not an http or https address");
+        Log::error("Device: refused to open '" + std::string(url) +
+                   "': not an http or https address");
         return;
     }
     std::string address(url);
@@ -50,7 +52,8 @@ void DesktopDevice::openUrl(std::string_view url) {
     int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-        Log::error("Device: cannot start '" + program + "' to open " + address + ": " + std::strerror(rc));
+        Log::error("Device: cannot start '" + program + "' to open " + address + ": " +
+                   std::strerror(rc));
         return;
     }
     children_.push_back(pid);
@@ -63,7 +66,8 @@ void DesktopDevice::reapFinished() {
         pid_t r = waitpid(pid, &status, WNOHANG);
         if (r == pid) {
             if (int code = statusCode(status); code != 0)
-                Log::warning("Device: the web page opener exited with status " + std::to_string(code));
+                Log::warning("Device: the web page opener exited with status " +
+                             std::to_string(code));
             return true;
         }
         // -1: not our child any more (reaped elsewhere); drop it either way.

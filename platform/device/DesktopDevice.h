@@ -9,11 +9,11 @@
 //
 // Openers are reaped without blocking on later calls and when the device goes away, so no
 // finished opener stays behind as a zombie process.
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <sys/types.h>
 
 #include "platform/core/Device.h"
 

@@ -33,7 +33,8 @@ void NavAgent::onEnable() {
         static bool warned = false;
         if (!warned) {
             warned = true;
-            Log::warning("NavAgent on '" + object().path() + "': the engine has no NavMeshService; agents stay put");
+            Log::warning("NavAgent on '" + object().path() +
+                         "': the engine has no NavMeshService; agents stay put");
         }
         return;
     }
@@ -53,7 +54,9 @@ void NavAgent::onDisable() {
     nav_ = nullptr;
 }
 
-bool NavAgent::isOnNavMesh() const { return nav_ && crowdIndex_ >= 0; }
+bool NavAgent::isOnNavMesh() const {
+    return nav_ && crowdIndex_ >= 0;
+}
 
 bool NavAgent::setDestination(const Vec3& target) {
     if (!isOnNavMesh()) return false;
@@ -65,7 +68,8 @@ bool NavAgent::setDestination(const Vec3& target) {
     ext[2] = std::max(ext[2], 2.f);
     dtPolyRef ref = 0;
     float nearest[3];
-    if (dtStatusFailed(m.query->findNearestPoly(&target.x, ext, &m.filter, &ref, nearest)) || !ref) return false;
+    if (dtStatusFailed(m.query->findNearestPoly(&target.x, ext, &m.filter, &ref, nearest)) || !ref)
+        return false;
     if (!m.crowd->requestMoveTarget(crowdIndex_, ref, nearest)) return false;
     destination_ = Vec3(nearest[0], nearest[1], nearest[2]);
     hasTarget_ = true;
@@ -76,7 +80,9 @@ bool NavAgent::setDestination(const Vec3& target) {
     return true;
 }
 
-Vec3 NavAgent::destination() const { return hasTarget_ ? destination_ : nextPosition(); }
+Vec3 NavAgent::destination() const {
+    return hasTarget_ ? destination_ : nextPosition();
+}
 
 void NavAgent::resetPath() {
     if (isOnNavMesh()) nav_->impl_->crowd->resetMoveTarget(crowdIndex_);

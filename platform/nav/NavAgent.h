@@ -100,7 +100,7 @@ private:
     std::uint64_t writtenVersion_ = 0;
     bool writtenRoot_ = false;
     float yaw_ = 0;
-    float brakeSpeed_ = -1;         // speed cap while braking for the stopping distance, or -1
+    float brakeSpeed_ = -1;  // speed cap while braking for the stopping distance, or -1
 };
 
 }  // namespace heist

@@ -14,7 +14,8 @@ namespace heist {
 
 void NavGeometry::addBox(const Vec3& mn, const Vec3& mx, bool canWalk) {
     auto base = static_cast<std::uint32_t>(vertices.size());
-    for (int i = 0; i < 8; ++i) vertices.push_back(Vec3(i & 1 ? mx.x : mn.x, i & 2 ? mx.y : mn.y, i & 4 ? mx.z : mn.z));
+    for (int i = 0; i < 8; ++i)
+        vertices.push_back(Vec3(i & 1 ? mx.x : mn.x, i & 2 ? mx.y : mn.y, i & 4 ? mx.z : mn.z));
     static const std::uint32_t faces[36] = {0, 1, 5, 0, 5, 4, 2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2,
                                             1, 3, 7, 1, 7, 5, 0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6};
     for (std::uint32_t f : faces) indices.push_back(base + f);
@@ -31,7 +32,8 @@ struct RcDeleter {
     void operator()(T* p) const { Free(p); }
 };
 using Heightfield = std::unique_ptr<rcHeightfield, RcDeleter<rcHeightfield, rcFreeHeightField>>;
-using Compact = std::unique_ptr<rcCompactHeightfield, RcDeleter<rcCompactHeightfield, rcFreeCompactHeightfield>>;
+using Compact = std::unique_ptr<rcCompactHeightfield,
+                                RcDeleter<rcCompactHeightfield, rcFreeCompactHeightfield>>;
 using Contours = std::unique_ptr<rcContourSet, RcDeleter<rcContourSet, rcFreeContourSet>>;
 using PolyMesh = std::unique_ptr<rcPolyMesh, RcDeleter<rcPolyMesh, rcFreePolyMesh>>;
 using Detail = std::unique_ptr<rcPolyMeshDetail, RcDeleter<rcPolyMeshDetail, rcFreePolyMeshDetail>>;
@@ -49,7 +51,8 @@ struct Job {
 };
 
 /// Builds one tile; empty result for a tile with nothing walkable.
-std::vector<unsigned char> buildTile(const Job& job, int tx, int ty, const std::vector<int>& tris, std::string& error) {
+std::vector<unsigned char> buildTile(const Job& job, int tx, int ty, const std::vector<int>& tris,
+                                     std::string& error) {
     rcConfig cfg = job.base;
     const float tw = static_cast<float>(cfg.tileSize) * cfg.cs;
     cfg.bmin[0] = job.bmin[0] + static_cast<float>(tx) * tw;
@@ -67,7 +70,8 @@ std::vector<unsigned char> buildTile(const Job& job, int tx, int ty, const std::
 
     rcContext ctx(false);
     Heightfield solid(rcAllocHeightfield());
-    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
+                                       cfg.cs, cfg.ch)) {
         error = "out of memory for a heightfield";
         return {};
     }
@@ -76,14 +80,16 @@ std::vector<unsigned char> buildTile(const Job& job, int tx, int ty, const std::
     std::vector<unsigned char> areas(tris.size(), 0);
     for (std::size_t i = 0; i < tris.size(); ++i)
         for (int k = 0; k < 3; ++k)
-            local[i * 3 + static_cast<std::size_t>(k)] =
-                static_cast<int>((*job.indices)[static_cast<std::size_t>(tris[i]) * 3 + static_cast<std::size_t>(k)]);
+            local[i * 3 + static_cast<std::size_t>(k)] = static_cast<int>((
+                *job.indices)[static_cast<std::size_t>(tris[i]) * 3 + static_cast<std::size_t>(k)]);
     const int nt = static_cast<int>(tris.size());
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, job.verts, job.nverts, local.data(), nt, areas.data());
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, job.verts, job.nverts, local.data(), nt,
+                            areas.data());
     if (!job.walkable->empty())
         for (std::size_t i = 0; i < tris.size(); ++i)
             if (!(*job.walkable)[static_cast<std::size_t>(tris[i])]) areas[i] = RC_NULL_AREA;
-    if (!rcRasterizeTriangles(&ctx, job.verts, job.nverts, local.data(), areas.data(), nt, *solid, cfg.walkableClimb)) {
+    if (!rcRasterizeTriangles(&ctx, job.verts, job.nverts, local.data(), areas.data(), nt, *solid,
+                              cfg.walkableClimb)) {
         error = "rasterisation failed";
         return {};
     }
@@ -92,7 +98,8 @@ std::vector<unsigned char> buildTile(const Job& job, int tx, int ty, const std::
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
 
     Compact chf(rcAllocCompactHeightfield());
-    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
+    if (!chf ||
+        !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
         error = "compact heightfield failed";
         return {};
     }
@@ -118,7 +125,8 @@ std::vector<unsigned char> buildTile(const Job& job, int tx, int ty, const std::
         return {};
     }
     Detail dmesh(rcAllocPolyMeshDetail());
-    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
+    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
+                                         cfg.detailSampleMaxError, *dmesh)) {
         error = "detail mesh failed";
         return {};
     }
@@ -170,7 +178,8 @@ std::string checkSettings(const NavBuildSettings& s) {
     if (!pos(s.agentRadius)) return "agentRadius must be > 0";
     if (!pos(s.agentHeight)) return "agentHeight must be > 0";
     if (!std::isfinite(s.maxClimb) || s.maxClimb < 0) return "maxClimb must be >= 0";
-    if (!std::isfinite(s.maxSlope) || s.maxSlope < 0 || s.maxSlope >= 90) return "maxSlope must be in [0, 90)";
+    if (!std::isfinite(s.maxSlope) || s.maxSlope < 0 || s.maxSlope >= 90)
+        return "maxSlope must be in [0, 90)";
     if (!pos(s.cellSize) || s.cellSize < 0.01f) return "cellSize must be at least 0.01";
     if (!pos(s.cellHeight) || s.cellHeight < 0.01f) return "cellHeight must be at least 0.01";
     if (s.tileSize < 16 || s.tileSize > 1024) return "tileSize must be 16 to 1024 cells";
@@ -180,7 +189,8 @@ std::string checkSettings(const NavBuildSettings& s) {
 
 }  // namespace
 
-bool buildNavMeshData(const NavGeometry& g, const NavBuildSettings& s, NavMeshData& out, std::string& error) {
+bool buildNavMeshData(const NavGeometry& g, const NavBuildSettings& s, NavMeshData& out,
+                      std::string& error) {
     out = NavMeshData{};
     out.settings = s;
     if (std::string e = checkSettings(s); !e.empty()) {
@@ -248,7 +258,8 @@ bool buildNavMeshData(const NavGeometry& g, const NavBuildSettings& s, NavMeshDa
     int tileBits = 0;
     while ((1ll << tileBits) < tileCount) ++tileBits;
     if (tileBits > 14) {
-        error = "the level needs " + std::to_string(tileCount) + " tiles (at most 16384); raise tileSize or cellSize";
+        error = "the level needs " + std::to_string(tileCount) +
+                " tiles (at most 16384); raise tileSize or cellSize";
         return false;
     }
     out.origin = Vec3(job.bmin[0], job.bmin[1], job.bmin[2]);
@@ -280,7 +291,8 @@ bool buildNavMeshData(const NavGeometry& g, const NavBuildSettings& s, NavMeshDa
     auto work = [&] {
         for (long long i; (i = next.fetch_add(1)) < tileCount;) {
             auto ui = static_cast<std::size_t>(i);
-            results[ui] = buildTile(job, static_cast<int>(i % tilesX), static_cast<int>(i / tilesX), buckets[ui], errors[ui]);
+            results[ui] = buildTile(job, static_cast<int>(i % tilesX), static_cast<int>(i / tilesX),
+                                    buckets[ui], errors[ui]);
         }
     };
     unsigned hw = std::max(1u, std::thread::hardware_concurrency());

@@ -9,7 +9,7 @@ namespace heist {
 
 /// Builds `out` from `geometry`. False, with `error` set, when the input is unusable or Recast
 /// fails; an input with nothing walkable gives an empty mesh (true, no tiles).
-bool buildNavMeshData(const NavGeometry& geometry, const NavBuildSettings& settings, NavMeshData& out,
-                      std::string& error);
+bool buildNavMeshData(const NavGeometry& geometry, const NavBuildSettings& settings,
+                      NavMeshData& out, std::string& error);
 
 }  // namespace heist

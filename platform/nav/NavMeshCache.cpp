@@ -1,5 +1,7 @@
 #include "platform/nav/NavMeshCache.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
-#include <unistd.h>
 
 namespace heist {
 
@@ -44,8 +45,8 @@ struct Hasher {
 };
 
 void hashSettings(Hasher& h, const NavBuildSettings& s) {
-    for (float v : {s.agentRadius, s.agentHeight, s.maxClimb, s.maxSlope, s.cellSize, s.cellHeight, s.minRegionArea,
-                    s.maxEdgeLength, s.maxEdgeError})
+    for (float v : {s.agentRadius, s.agentHeight, s.maxClimb, s.maxSlope, s.cellSize, s.cellHeight,
+                    s.minRegionArea, s.maxEdgeLength, s.maxEdgeError})
         h.f(v);
     h.word(static_cast<std::uint64_t>(s.tileSize));
 }
@@ -94,21 +95,24 @@ bool loadNavMeshCache(const std::string& dir, std::uint64_t hash, NavMeshData& o
     if (!in) return false;
     Header hd{};
     if (!in.read(reinterpret_cast<char*>(&hd), sizeof hd)) return false;
-    if (hd.magic != kMagic || hd.version != kVersion || hd.hash != hash || hd.tileCount > (1u << 16)) return false;
+    if (hd.magic != kMagic || hd.version != kVersion || hd.hash != hash ||
+        hd.tileCount > (1u << 16))
+        return false;
     NavMeshData d;
     d.origin = Vec3(hd.origin[0], hd.origin[1], hd.origin[2]);
     d.tileWidth = hd.tileWidth;
     d.maxTiles = hd.maxTiles;
     d.maxPolysPerTile = hd.maxPolysPerTile;
     NavBuildSettings& s = d.settings;
-    float* fs[9] = {&s.agentRadius, &s.agentHeight, &s.maxClimb, &s.maxSlope, &s.cellSize, &s.cellHeight,
-                    &s.minRegionArea, &s.maxEdgeLength, &s.maxEdgeError};
+    float* fs[9] = {&s.agentRadius, &s.agentHeight,   &s.maxClimb,      &s.maxSlope,    &s.cellSize,
+                    &s.cellHeight,  &s.minRegionArea, &s.maxEdgeLength, &s.maxEdgeError};
     for (int i = 0; i < 9; ++i) *fs[i] = hd.settings[i];
     s.tileSize = hd.tileSize;
     d.tiles.resize(hd.tileCount);
     for (auto& t : d.tiles) {
         std::uint32_t size = 0;
-        if (!in.read(reinterpret_cast<char*>(&size), sizeof size) || size > (64u << 20)) return false;
+        if (!in.read(reinterpret_cast<char*>(&size), sizeof size) || size > (64u << 20))
+            return false;
         t.resize(size);
         if (size && !in.read(reinterpret_cast<char*>(t.data()), size)) return false;
     }
@@ -118,7 +122,8 @@ bool loadNavMeshCache(const std::string& dir, std::uint64_t hash, NavMeshData& o
     return true;
 }
 
-bool saveNavMeshCache(const std::string& dir, std::uint64_t hash, const NavMeshData& d, std::string& error) {
+bool saveNavMeshCache(const std::string& dir, std::uint64_t hash, const NavMeshData& d,
+                      std::string& error) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -137,7 +142,8 @@ bool saveNavMeshCache(const std::string& dir, std::uint64_t hash, const NavMeshD
     hd.maxTiles = d.maxTiles;
     hd.maxPolysPerTile = d.maxPolysPerTile;
     const NavBuildSettings& s = d.settings;
-    const float fsv[9] = {s.agentRadius, s.agentHeight, s.maxClimb, s.maxSlope, s.cellSize, s.cellHeight,
+    const float fsv[9] = {s.agentRadius,   s.agentHeight,   s.maxClimb,
+                          s.maxSlope,      s.cellSize,      s.cellHeight,
                           s.minRegionArea, s.maxEdgeLength, s.maxEdgeError};
     std::copy(std::begin(fsv), std::end(fsv), hd.settings);
     hd.tileSize = s.tileSize;
@@ -152,7 +158,8 @@ bool saveNavMeshCache(const std::string& dir, std::uint64_t hash, const NavMeshD
         for (const auto& t : d.tiles) {
             auto size = static_cast<std::uint32_t>(t.size());
             o.write(reinterpret_cast<const char*>(&size), sizeof size);
-            o.write(reinterpret_cast<const char*>(t.data()), static_cast<std::streamsize>(t.size()));
+            o.write(reinterpret_cast<const char*>(t.data()),
+                    static_cast<std::streamsize>(t.size()));
         }
         o.flush();
         if (!o) {

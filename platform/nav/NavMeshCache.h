@@ -20,6 +20,7 @@ bool loadNavMeshCache(const std::string& dir, std::uint64_t hash, NavMeshData& o
 
 /// Writes a mesh (creating `dir`); false with `error` set on failure. Keeps the directory to
 /// the most recent few dozen meshes.
-bool saveNavMeshCache(const std::string& dir, std::uint64_t hash, const NavMeshData& data, std::string& error);
+bool saveNavMeshCache(const std::string& dir, std::uint64_t hash, const NavMeshData& data,
+                      std::string& error);
 
 }  // namespace heist

@@ -87,7 +87,8 @@ bool NavMeshService::Impl::install(const NavMeshData& data, std::string& error) 
     for (const auto& t : data.tiles) {
         auto* buf = static_cast<unsigned char*>(dtAlloc(static_cast<int>(t.size()), DT_ALLOC_PERM));
         std::memcpy(buf, t.data(), t.size());
-        if (dtStatusFailed(m->addTile(buf, static_cast<int>(t.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
+        if (dtStatusFailed(
+                m->addTile(buf, static_cast<int>(t.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
             dtFree(buf);
             error = "a tile does not fit the mesh";
             return false;
@@ -150,7 +151,8 @@ void NavMeshService::Impl::params(const NavAgent& a, dtCrowdAgentParams& p) cons
     p.separationWeight = 0;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
     if (a.avoidanceQuality() > 0) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-    p.obstacleAvoidanceType = static_cast<unsigned char>(std::clamp(a.avoidanceQuality() - 1, 0, 3));
+    p.obstacleAvoidanceType =
+        static_cast<unsigned char>(std::clamp(a.avoidanceQuality() - 1, 0, 3));
     p.queryFilterType = 0;
     p.userData = const_cast<NavAgent*>(&a);
 }
@@ -162,7 +164,8 @@ bool NavMeshService::Impl::place(NavAgent& a, const Vec3& pos) {
     placementExtents(a, ext);
     dtPolyRef ref = 0;
     float nearest[3];
-    if (dtStatusFailed(query->findNearestPoly(&pos.x, ext, &filter, &ref, nearest)) || !ref) return false;
+    if (dtStatusFailed(query->findNearestPoly(&pos.x, ext, &filter, &ref, nearest)) || !ref)
+        return false;
     dtCrowdAgentParams p;
     params(a, p);
     int idx = crowd->addAgent(nearest, &p);
@@ -209,8 +212,10 @@ void NavMeshService::Impl::corners(const NavAgent& a, std::vector<Vec3>& out) {
     std::vector<float> verts(kMaxCorners * 3);
     std::vector<unsigned char> flags(kMaxCorners);
     std::vector<dtPolyRef> polys(kMaxCorners);
-    int n = ag->corridor.findCorners(verts.data(), flags.data(), polys.data(), kMaxCorners, query.get(), &filter);
-    for (int i = 0; i < n; ++i) out.push_back(Vec3(verts[i * 3], verts[i * 3 + 1], verts[i * 3 + 2]));
+    int n = ag->corridor.findCorners(verts.data(), flags.data(), polys.data(), kMaxCorners,
+                                     query.get(), &filter);
+    for (int i = 0; i < n; ++i)
+        out.push_back(Vec3(verts[i * 3], verts[i * 3 + 1], verts[i * 3 + 2]));
 }
 
 // ---- NavMeshService ----
@@ -230,8 +235,10 @@ NavMeshService::~NavMeshService() {
     }
 }
 
-bool NavMeshService::build(const NavGeometry& g, const NavBuildSettings& s, const std::string& source) {
-    const std::string failed = "navigation mesh build failed" + (source.empty() ? std::string() : " (" + source + ")") + ": ";
+bool NavMeshService::build(const NavGeometry& g, const NavBuildSettings& s,
+                           const std::string& source) {
+    const std::string failed = "navigation mesh build failed" +
+                               (source.empty() ? std::string() : " (" + source + ")") + ": ";
     auto t0 = std::chrono::steady_clock::now();
     std::uint64_t hash = navInputHash(g, s);
     NavMeshData data;
@@ -239,7 +246,8 @@ bool NavMeshService::build(const NavGeometry& g, const NavBuildSettings& s, cons
     std::string error;
     bool cached = !cacheDir_.empty() && loadNavMeshCache(cacheDir_, hash, data);
     if (cached && !impl_->install(data, error)) {
-        Log::warning("navigation: cached mesh " + navCacheFile(cacheDir_, hash) + " unusable (" + error + "); rebuilding");
+        Log::warning("navigation: cached mesh " + navCacheFile(cacheDir_, hash) + " unusable (" +
+                     error + "); rebuilding");
         cached = false;
     }
     if (cached) {
@@ -257,7 +265,8 @@ bool NavMeshService::build(const NavGeometry& g, const NavBuildSettings& s, cons
     }
     impl_->source = src;
     impl_->hash = hash;
-    impl_->buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    impl_->buildMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     return true;
 }
 
@@ -299,7 +308,9 @@ bool NavMeshService::gatherScene(NavGeometry& g, NavBuildSettings& s) const {
     g.indices = std::move(idx);
     if (anyBlocked) {
         g.walkable.assign(g.indices.size() / 3, 1);
-        for (auto [a, b] : blocked) std::fill(g.walkable.begin() + static_cast<long>(a), g.walkable.begin() + static_cast<long>(b), 0);
+        for (auto [a, b] : blocked)
+            std::fill(g.walkable.begin() + static_cast<long>(a),
+                      g.walkable.begin() + static_cast<long>(b), 0);
     }
     return settings != nullptr;
 }
@@ -312,7 +323,9 @@ bool NavMeshService::buildFromScene() {
     if (engine_) {
         if (auto* settings = engine_->findComponent<NavMeshSettings>())
             source = "NavMeshSettings on '" + settings->object().path() + "'";
-        if (!engine_->activeSceneName().empty()) source += (source.empty() ? "" : " in ") + std::string("scene '") + engine_->activeSceneName() + "'";
+        if (!engine_->activeSceneName().empty())
+            source += (source.empty() ? "" : " in ") + std::string("scene '") +
+                      engine_->activeSceneName() + "'";
     }
     return build(g, s, source);
 }
@@ -329,23 +342,45 @@ void NavMeshService::clear() {
     impl_->source = Source::None;
 }
 
-bool NavMeshService::hasNavMesh() const { return impl_->mesh && impl_->tileCount > 0; }
-NavMeshService::Source NavMeshService::lastSource() const { return impl_->source; }
-double NavMeshService::lastBuildMilliseconds() const { return impl_->buildMs; }
-std::uint64_t NavMeshService::lastInputHash() const { return impl_->hash; }
-const NavBuildSettings& NavMeshService::settings() const { return impl_->settings; }
-const std::vector<NavAgent*>& NavMeshService::agents() const { return impl_->agents; }
-int NavMeshService::crowdCapacity() const { return impl_->crowd ? impl_->capacity : 0; }
-dtNavMesh* NavMeshService::detourNavMesh() { return impl_->mesh.get(); }
-dtNavMeshQuery* NavMeshService::detourQuery() { return impl_->query.get(); }
-dtCrowd* NavMeshService::detourCrowd() { return impl_->crowd.get(); }
+bool NavMeshService::hasNavMesh() const {
+    return impl_->mesh && impl_->tileCount > 0;
+}
+NavMeshService::Source NavMeshService::lastSource() const {
+    return impl_->source;
+}
+double NavMeshService::lastBuildMilliseconds() const {
+    return impl_->buildMs;
+}
+std::uint64_t NavMeshService::lastInputHash() const {
+    return impl_->hash;
+}
+const NavBuildSettings& NavMeshService::settings() const {
+    return impl_->settings;
+}
+const std::vector<NavAgent*>& NavMeshService::agents() const {
+    return impl_->agents;
+}
+int NavMeshService::crowdCapacity() const {
+    return impl_->crowd ? impl_->capacity : 0;
+}
+dtNavMesh* NavMeshService::detourNavMesh() {
+    return impl_->mesh.get();
+}
+dtNavMeshQuery* NavMeshService::detourQuery() {
+    return impl_->query.get();
+}
+dtCrowd* NavMeshService::detourCrowd() {
+    return impl_->crowd.get();
+}
 
 bool NavMeshService::samplePosition(const Vec3& p, float maxDistance, Vec3& out) {
     if (!impl_->query || !(maxDistance > 0)) return false;
     float ext[3] = {maxDistance, maxDistance, maxDistance};
     dtPolyRef ref = 0;
     float nearest[3];
-    if (dtStatusFailed(impl_->query->findNearestPoly(&p.x, ext, &impl_->filter, &ref, nearest)) || !ref) return false;
+    if (dtStatusFailed(impl_->query->findNearestPoly(&p.x, ext, &impl_->filter, &ref, nearest)) ||
+        !ref)
+        return false;
     Vec3 n(nearest[0], nearest[1], nearest[2]);
     if (glm::length(n - p) > maxDistance) return false;
     out = n;
@@ -372,8 +407,10 @@ NavPathStatus NavMeshService::findPath(const Vec3& from, const Vec3& to, std::ve
     int count = 0;
     q->findStraightPath(pa, end, polys, n, verts, nullptr, nullptr, &count, kMaxCorners);
     out.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) out.emplace_back(verts[i * 3], verts[i * 3 + 1], verts[i * 3 + 2]);
-    return (polys[n - 1] == b && !dtStatusDetail(st, DT_PARTIAL_RESULT)) ? NavPathStatus::Complete : NavPathStatus::Partial;
+    for (int i = 0; i < count; ++i)
+        out.emplace_back(verts[i * 3], verts[i * 3 + 1], verts[i * 3 + 2]);
+    return (polys[n - 1] == b && !dtStatusDetail(st, DT_PARTIAL_RESULT)) ? NavPathStatus::Complete
+                                                                         : NavPathStatus::Partial;
 }
 
 std::vector<NavPolygon> NavMeshService::debugPolygons() const {
@@ -411,7 +448,8 @@ void NavMeshService::updateAgents(float dt) {
         Impl::remember(*a);
         bool target = a->hasTarget_;
         Vec3 dest = a->destination_;
-        if (m.place(*a, a->object().position() - Vec3(0, a->baseOffset(), 0)) && target) a->setDestination(dest);
+        if (m.place(*a, a->object().position() - Vec3(0, a->baseOffset(), 0)) && target)
+            a->setDestination(dest);
     }
     if (!m.crowd || !(dt > 0)) return;
     // Braking for a stopping distance: cap the speed so that the agent can stop there.
@@ -448,7 +486,8 @@ void NavMeshService::updateAgents(float dt) {
             }
         }
         SceneObject& o = a->object();
-        if (a->updatePosition) o.setPosition(Vec3(ag->npos[0], ag->npos[1] + a->baseOffset(), ag->npos[2]));
+        if (a->updatePosition)
+            o.setPosition(Vec3(ag->npos[0], ag->npos[1] + a->baseOffset(), ag->npos[2]));
         if (a->updateRotation) {
             float vx = ag->vel[0], vz = ag->vel[2];
             if (vx * vx + vz * vz > 0.01f) {
@@ -471,6 +510,8 @@ void NavMeshService::sceneLoaded() {
     if (engine_->findComponent<NavMeshSettings>()) buildFromScene();
 }
 
-void NavMeshService::sceneUnloading() { clear(); }
+void NavMeshService::sceneUnloading() {
+    clear();
+}
 
 }  // namespace heist

@@ -56,7 +56,8 @@ public:
     /// Builds (or loads from the cache) a mesh for this input and makes it current; agents are
     /// placed on it. False, with the reason logged (after `source`, naming where the input
     /// came from), when the input cannot be built; the previous mesh then stays.
-    bool build(const NavGeometry& geometry, const NavBuildSettings& settings, const std::string& source = {});
+    bool build(const NavGeometry& geometry, const NavBuildSettings& settings,
+               const std::string& source = {});
     /// Gathers the scene's static geometry (see above) and builds from it.
     bool buildFromScene();
     /// The scene's build input and settings (NavMeshSettings, or defaults); false when the

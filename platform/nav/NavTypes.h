@@ -10,17 +10,17 @@ namespace heist {
 
 /// Walkable settings of a navigation mesh build (world units and degrees).
 struct NavBuildSettings {
-    float agentRadius = 0.5f;   ///< clearance kept from walls
-    float agentHeight = 2.0f;   ///< headroom needed
-    float maxClimb = 0.4f;      ///< highest step an agent walks up
-    float maxSlope = 45.f;      ///< steepest walkable slope, degrees
-    float cellSize = 0.2f;      ///< horizontal voxel size
-    float cellHeight = 0.1f;    ///< vertical voxel size
-    int tileSize = 128;         ///< tile edge in cells (the mesh is built tile by tile)
-    float minRegionArea = 2.f;  ///< walkable islands smaller than this (m²) are dropped
-    float maxEdgeLength = 12.f; ///< longest polygon edge along walls
-    float maxEdgeError = 1.3f;  ///< how far a simplified wall edge may stray, in cells
-    int threads = 0;            ///< build threads; 0 = one per core (at most 16)
+    float agentRadius = 0.5f;    ///< clearance kept from walls
+    float agentHeight = 2.0f;    ///< headroom needed
+    float maxClimb = 0.4f;       ///< highest step an agent walks up
+    float maxSlope = 45.f;       ///< steepest walkable slope, degrees
+    float cellSize = 0.2f;       ///< horizontal voxel size
+    float cellHeight = 0.1f;     ///< vertical voxel size
+    int tileSize = 128;          ///< tile edge in cells (the mesh is built tile by tile)
+    float minRegionArea = 2.f;   ///< walkable islands smaller than this (m²) are dropped
+    float maxEdgeLength = 12.f;  ///< longest polygon edge along walls
+    float maxEdgeError = 1.3f;   ///< how far a simplified wall edge may stray, in cells
+    int threads = 0;             ///< build threads; 0 = one per core (at most 16)
 };
 
 /// Triangles to build from, in world space. `walkable` (one per triangle, optional) marks

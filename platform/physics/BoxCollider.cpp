@@ -4,7 +4,9 @@
 
 namespace heist {
 
-void BoxCollider::reflect(TypeBuilder<BoxCollider>& t) { t.base<Collider>().field("size", &BoxCollider::size_); }
+void BoxCollider::reflect(TypeBuilder<BoxCollider>& t) {
+    t.base<Collider>().field("size", &BoxCollider::size_);
+}
 
 void BoxCollider::setSize(const Vec3& s) {
     size_ = s;

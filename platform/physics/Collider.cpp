@@ -66,16 +66,21 @@ void Collider::setCenter(const Vec3& c) {
 }
 
 void Collider::shapeChanged() {
-    if (world_ && id_) world_->setColliderShape(id_, shapeSpec());
-    else if (world_) id_ = world_->addCollider(makeSpec(), attachedRigidBody() ? attachedRigidBody()->bodyId() : 0);
+    if (world_ && id_)
+        world_->setColliderShape(id_, shapeSpec());
+    else if (world_)
+        id_ = world_->addCollider(makeSpec(),
+                                  attachedRigidBody() ? attachedRigidBody()->bodyId() : 0);
 }
 
-bool Collider::bounds(Vec3& mn, Vec3& mx) const { return world_ && id_ && world_->colliderBounds(id_, mn, mx); }
+bool Collider::bounds(Vec3& mn, Vec3& mx) const {
+    return world_ && id_ && world_->colliderBounds(id_, mn, mx);
+}
 
 namespace {
 
-void addSphereLike(const Mat4& m, const Vec3& c, float radius, float halfCyl, int axis, std::vector<Vec3>& v,
-                   std::vector<std::uint32_t>& idx) {
+void addSphereLike(const Mat4& m, const Vec3& c, float radius, float halfCyl, int axis,
+                   std::vector<Vec3>& v, std::vector<std::uint32_t>& idx) {
     // Latitude-longitude sphere split at the equator and stretched along `axis` by halfCyl.
     constexpr int kSeg = 8, kRings = 6;
     auto base = static_cast<std::uint32_t>(v.size());
@@ -86,8 +91,10 @@ void addSphereLike(const Mat4& m, const Vec3& c, float radius, float halfCyl, in
         for (int s = 0; s < kSeg; ++s) {
             float th = 2 * std::numbers::pi_v<float> * static_cast<float>(s) / kSeg;
             Vec3 p(std::cos(th) * rr, y, std::sin(th) * rr);
-            if (axis == 0) p = Vec3(p.y, p.x, p.z);
-            else if (axis == 2) p = Vec3(p.x, p.z, p.y);
+            if (axis == 0)
+                p = Vec3(p.y, p.x, p.z);
+            else if (axis == 2)
+                p = Vec3(p.x, p.z, p.y);
             v.push_back(Vec3(m * Vec4(c + p, 1)));
         }
     }
@@ -106,7 +113,8 @@ void Collider::appendTriangles(std::vector<Vec3>& v, std::vector<std::uint32_t>&
     const ShapeSpec s = shapeSpec();
     // Scale is baked into the shape, not the matrix, so spheres stay round.
     Mat4 world = object().localToWorld();
-    Vec3 scale(glm::length(Vec3(world[0])), glm::length(Vec3(world[1])), glm::length(Vec3(world[2])));
+    Vec3 scale(glm::length(Vec3(world[0])), glm::length(Vec3(world[1])),
+               glm::length(Vec3(world[2])));
     Mat4 rigid = world;
     for (int i = 0; i < 3; ++i)
         if (scale[i] > 1e-12f) rigid[i] /= scale[i];
@@ -120,8 +128,9 @@ void Collider::appendTriangles(std::vector<Vec3>& v, std::vector<std::uint32_t>&
                 v.push_back(Vec3(rigid * Vec4(c + p, 1)));
             }
             // Counter-clockwise seen from outside (y up).
-            static const std::uint32_t faces[36] = {0, 1, 5, 0, 5, 4, 2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2,
-                                                    1, 3, 7, 1, 7, 5, 0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6};
+            static const std::uint32_t faces[36] = {0, 1, 5, 0, 5, 4, 2, 6, 7, 2, 7, 3,
+                                                    0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5,
+                                                    0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6};
             for (std::uint32_t f : faces) idx.push_back(base + f);
             break;
         }
@@ -130,7 +139,9 @@ void Collider::appendTriangles(std::vector<Vec3>& v, std::vector<std::uint32_t>&
             break;
         case ShapeType::Capsule: {
             int d = s.direction;
-            float radial = d == 0 ? std::max(scale.y, scale.z) : d == 1 ? std::max(scale.x, scale.z) : std::max(scale.x, scale.y);
+            float radial = d == 0   ? std::max(scale.y, scale.z)
+                           : d == 1 ? std::max(scale.x, scale.z)
+                                    : std::max(scale.x, scale.y);
             float r = s.radius * radial;
             float half = std::max(s.height * scale[d] * 0.5f - r, 0.f);
             addSphereLike(rigid, c, r, half, d, v, idx);
@@ -139,7 +150,8 @@ void Collider::appendTriangles(std::vector<Vec3>& v, std::vector<std::uint32_t>&
         case ShapeType::Mesh: {
             if (!s.mesh || s.mesh->indices.size() % 3 != 0) break;
             const auto count = s.mesh->vertices.size();
-            if (std::any_of(s.mesh->indices.begin(), s.mesh->indices.end(), [count](std::uint32_t i) { return i >= count; }))
+            if (std::any_of(s.mesh->indices.begin(), s.mesh->indices.end(),
+                            [count](std::uint32_t i) { return i >= count; }))
                 break;
             auto base = static_cast<std::uint32_t>(v.size());
             for (const Vec3& p : s.mesh->vertices) v.push_back(Vec3(world * Vec4(s.center + p, 1)));
@@ -150,7 +162,8 @@ void Collider::appendTriangles(std::vector<Vec3>& v, std::vector<std::uint32_t>&
 }
 
 void ignoreCollision(const Collider& a, const Collider& b, bool ignore) {
-    if (a.world() && a.world() == b.world() && a.id() && b.id()) a.world()->ignoreCollision(a.id(), b.id(), ignore);
+    if (a.world() && a.world() == b.world() && a.id() && b.id())
+        a.world()->ignoreCollision(a.id(), b.id(), ignore);
 }
 
 bool collisionIgnored(const Collider& a, const Collider& b) {

@@ -5,7 +5,9 @@
 namespace heist {
 
 void MeshCollider::reflect(TypeBuilder<MeshCollider>& t) {
-    t.base<Collider>().field("vertices", &MeshCollider::vertices_).field("triangles", &MeshCollider::triangles_);
+    t.base<Collider>()
+        .field("vertices", &MeshCollider::vertices_)
+        .field("triangles", &MeshCollider::triangles_);
 }
 
 void MeshCollider::setMesh(std::shared_ptr<const TriangleMesh> mesh) {

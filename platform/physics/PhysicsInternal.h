@@ -1,8 +1,7 @@
 #pragma once
 // The Bullet side of PhysicsWorld; private to platform/physics (only its .cpp files include it).
-#include <btBulletDynamicsCommon.h>
-
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
 #include <memory>
@@ -23,7 +22,7 @@ struct PhysOwner {
     bool isBody = false;
     bool trigger = false;
     bool dynamic = false;
-    bool movable = false;  ///< has a rigid body (kinematic or dynamic)
+    bool movable = false;         ///< has a rigid body (kinematic or dynamic)
     const void* group = nullptr;  ///< same non-null group: never collide
 };
 
@@ -171,13 +170,20 @@ struct PhysicsWorld::Impl {
     void runEvents();
 };
 
-
 /// World position, rotation and scale of an object.
 void worldPose(const SceneObject& o, Vec3& pos, Quat& rot, Vec3& scale);
 
-inline btVector3 toBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
-inline Vec3 fromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
-inline btQuaternion toBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 toBt(const Vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vec3 fromBt(const btVector3& v) {
+    return Vec3(v.x(), v.y(), v.z());
+}
+inline btQuaternion toBt(const Quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Quat fromBt(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
 
 }  // namespace heist

@@ -30,7 +30,8 @@ bool acceptProxy(const btBroadphaseProxy* p, std::uint32_t mask, bool triggers) 
     return true;
 }
 
-void fill(RaycastHit& h, const ColliderRec& r, const Vec3& point, const Vec3& normal, float distance) {
+void fill(RaycastHit& h, const ColliderRec& r, const Vec3& point, const Vec3& normal,
+          float distance) {
     h.object = r.spec.object;
     h.collider = r.spec.component;
     h.colliderId = r.id;
@@ -40,29 +41,34 @@ void fill(RaycastHit& h, const ColliderRec& r, const Vec3& point, const Vec3& no
 }
 
 struct ClosestRay : btCollisionWorld::RayResultCallback {
-    ClosestRay(const PhysicsWorld::Impl& m, std::uint32_t mask, bool triggers) : impl(m), mask(mask), triggers(triggers) {}
+    ClosestRay(const PhysicsWorld::Impl& m, std::uint32_t mask, bool triggers)
+        : impl(m), mask(mask), triggers(triggers) {}
     const PhysicsWorld::Impl& impl;
     std::uint32_t mask;
     bool triggers;
     ColliderRec* rec = nullptr;
     btVector3 normal{0, 0, 0};
 
-    bool needsCollision(btBroadphaseProxy* p) const override { return acceptProxy(p, mask, triggers); }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        return acceptProxy(p, mask, triggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
+                             bool normalInWorldSpace) override {
         ColliderRec* c = impl.recOf(r.m_collisionObject, childOf(r.m_localShapeInfo));
         if (!c || PhysicsWorld::Impl::deadComponent(*c)) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         rec = c;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         return r.m_hitFraction;
     }
 };
 
 struct AllRay : btCollisionWorld::RayResultCallback {
-    AllRay(const PhysicsWorld::Impl& m, std::uint32_t mask, bool triggers, std::vector<RaycastHit>& out,
-           const btVector3& from, const btVector3& to, float length)
+    AllRay(const PhysicsWorld::Impl& m, std::uint32_t mask, bool triggers,
+           std::vector<RaycastHit>& out, const btVector3& from, const btVector3& to, float length)
         : impl(m), mask(mask), triggers(triggers), out(out), from(from), to(to), length(length) {}
     const PhysicsWorld::Impl& impl;
     std::uint32_t mask;
@@ -74,8 +80,11 @@ struct AllRay : btCollisionWorld::RayResultCallback {
     /// whole ray (see PiecewiseRay).
     float pieceStart = 0, pieceLength = 1;
 
-    bool needsCollision(btBroadphaseProxy* p) const override { return acceptProxy(p, mask, triggers); }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        return acceptProxy(p, mask, triggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
+                             bool normalInWorldSpace) override {
         ColliderRec* c = impl.recOf(r.m_collisionObject, childOf(r.m_localShapeInfo));
         if (!c || PhysicsWorld::Impl::deadComponent(*c)) return m_closestHitFraction;
         float f = pieceStart + r.m_hitFraction * pieceLength;  // fraction of the whole ray
@@ -89,7 +98,8 @@ struct AllRay : btCollisionWorld::RayResultCallback {
             }
         if (!slot) slot = &out.emplace_back();
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+                                         : r.m_collisionObject->getWorldTransform().getBasis() *
+                                               r.m_hitNormalLocal;
         btVector3 p = from.lerp(to, f);
         fill(*slot, *c, fromBt(p), fromBt(n), d);
         m_collisionObject = r.m_collisionObject;
@@ -134,28 +144,35 @@ struct PiecewiseRay : btBroadphaseRayCallback {
         if (!(t1 > t0)) return true;
         cb.pieceStart = t0;
         cb.pieceLength = t1 - t0;
-        btTransform a(btMatrix3x3::getIdentity(), from.lerp(to, t0)), b(btMatrix3x3::getIdentity(), from.lerp(to, t1));
-        btCollisionWorld::rayTestSingle(a, b, co, co->getCollisionShape(), co->getWorldTransform(), cb);
+        btTransform a(btMatrix3x3::getIdentity(), from.lerp(to, t0)),
+            b(btMatrix3x3::getIdentity(), from.lerp(to, t1));
+        btCollisionWorld::rayTestSingle(a, b, co, co->getCollisionShape(), co->getWorldTransform(),
+                                        cb);
         return true;
     }
 };
 
 struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
-    ClosestSweep(const PhysicsWorld::Impl& m, std::uint32_t mask, bool triggers) : impl(m), mask(mask), triggers(triggers) {}
+    ClosestSweep(const PhysicsWorld::Impl& m, std::uint32_t mask, bool triggers)
+        : impl(m), mask(mask), triggers(triggers) {}
     const PhysicsWorld::Impl& impl;
     std::uint32_t mask;
     bool triggers;
     ColliderRec* rec = nullptr;
     btVector3 normal{0, 0, 0}, point{0, 0, 0};
 
-    bool needsCollision(btBroadphaseProxy* p) const override { return acceptProxy(p, mask, triggers); }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        return acceptProxy(p, mask, triggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                             bool normalInWorldSpace) override {
         ColliderRec* c = impl.recOf(r.m_hitCollisionObject, childOf(r.m_localShapeInfo));
         if (!c || PhysicsWorld::Impl::deadComponent(*c)) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         rec = c;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         point = r.m_hitPointLocal;
         return r.m_hitFraction;
     }
@@ -172,10 +189,12 @@ bool prepare(const Vec3& direction, float& maxDistance, Vec3& unit) {
 
 }  // namespace
 
-bool PhysicsWorld::Impl::deadComponent(const ColliderRec& r) { return r.spec.component && r.spec.component->destroyed(); }
+bool PhysicsWorld::Impl::deadComponent(const ColliderRec& r) {
+    return r.spec.component && r.spec.component->destroyed();
+}
 
-bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit* hit,
-                           std::uint32_t layerMask, QueryTriggers triggers) {
+bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                           RaycastHit* hit, std::uint32_t layerMask, QueryTriggers triggers) {
     Vec3 unit;
     if (!prepare(direction, maxDistance, unit)) return false;
     Impl& m = *impl_;
@@ -184,12 +203,15 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
     ClosestRay cb(m, layerMask, hitsTriggers(triggers, queriesHitTriggers));
     m.world->rayTest(from, to, cb);
     if (!cb.rec) return false;
-    if (hit) fill(*hit, *cb.rec, fromBt(from.lerp(to, cb.m_closestHitFraction)), fromBt(cb.normal), cb.m_closestHitFraction * maxDistance);
+    if (hit)
+        fill(*hit, *cb.rec, fromBt(from.lerp(to, cb.m_closestHitFraction)), fromBt(cb.normal),
+             cb.m_closestHitFraction * maxDistance);
     return true;
 }
 
 std::size_t PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                     std::vector<RaycastHit>& out, std::uint32_t layerMask, QueryTriggers triggers) {
+                                     std::vector<RaycastHit>& out, std::uint32_t layerMask,
+                                     QueryTriggers triggers) {
     out.clear();
     Vec3 unit;
     if (!prepare(direction, maxDistance, unit)) return 0;
@@ -202,22 +224,25 @@ std::size_t PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, 
     return out.size();
 }
 
-std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                                 std::uint32_t layerMask, QueryTriggers triggers) {
+std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction,
+                                                 float maxDistance, std::uint32_t layerMask,
+                                                 QueryTriggers triggers) {
     std::vector<RaycastHit> out;
     raycastAll(origin, direction, maxDistance, out, layerMask, triggers);
     return out;
 }
 
-bool PhysicsWorld::linecast(const Vec3& from, const Vec3& to, RaycastHit* hit, std::uint32_t layerMask,
-                            QueryTriggers triggers) {
+bool PhysicsWorld::linecast(const Vec3& from, const Vec3& to, RaycastHit* hit,
+                            std::uint32_t layerMask, QueryTriggers triggers) {
     return raycast(from, to - from, glm::length(to - from), hit, layerMask, triggers);
 }
 
-bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
-                              RaycastHit* hit, std::uint32_t layerMask, QueryTriggers triggers) {
+bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& direction,
+                              float maxDistance, RaycastHit* hit, std::uint32_t layerMask,
+                              QueryTriggers triggers) {
     Vec3 unit;
-    if (!prepare(direction, maxDistance, unit) || !(radius > 0) || !std::isfinite(radius)) return false;
+    if (!prepare(direction, maxDistance, unit) || !(radius > 0) || !std::isfinite(radius))
+        return false;
     Impl& m = *impl_;
     m.syncMoving();
     btSphereShape sphere(radius);
@@ -226,7 +251,9 @@ bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& dire
     ClosestSweep cb(m, layerMask, hitsTriggers(triggers, queriesHitTriggers));
     m.world->convexSweepTest(&sphere, from, to, cb, 0.f);
     if (!cb.rec) return false;
-    if (hit) fill(*hit, *cb.rec, fromBt(cb.point), fromBt(cb.normal.safeNormalize()), cb.m_closestHitFraction * maxDistance);
+    if (hit)
+        fill(*hit, *cb.rec, fromBt(cb.point), fromBt(cb.normal.safeNormalize()),
+             cb.m_closestHitFraction * maxDistance);
     return true;
 }
 

@@ -20,11 +20,16 @@ struct Item {
 
 const char* hookName(PhysicsEventType t) {
     switch (t) {
-        case PhysicsEventType::TriggerEnter: return "trigger enter";
-        case PhysicsEventType::TriggerStay: return "trigger stay";
-        case PhysicsEventType::TriggerExit: return "trigger exit";
-        case PhysicsEventType::ContactBegin: return "contact begin";
-        case PhysicsEventType::ContactEnd: return "contact end";
+        case PhysicsEventType::TriggerEnter:
+            return "trigger enter";
+        case PhysicsEventType::TriggerStay:
+            return "trigger stay";
+        case PhysicsEventType::TriggerExit:
+            return "trigger exit";
+        case PhysicsEventType::ContactBegin:
+            return "contact begin";
+        case PhysicsEventType::ContactEnd:
+            return "contact end";
     }
     return "?";
 }
@@ -37,14 +42,25 @@ void callHooks(SceneObject& self, SceneObject& other, PhysicsEventType t) {
         if (!c->running()) continue;
         try {
             switch (t) {
-                case PhysicsEventType::TriggerEnter: c->onTriggerEnter(other); break;
-                case PhysicsEventType::TriggerStay: c->onTriggerStay(other); break;
-                case PhysicsEventType::TriggerExit: c->onTriggerExit(other); break;
-                case PhysicsEventType::ContactBegin: c->onContactBegin(other); break;
-                case PhysicsEventType::ContactEnd: c->onContactEnd(other); break;
+                case PhysicsEventType::TriggerEnter:
+                    c->onTriggerEnter(other);
+                    break;
+                case PhysicsEventType::TriggerStay:
+                    c->onTriggerStay(other);
+                    break;
+                case PhysicsEventType::TriggerExit:
+                    c->onTriggerExit(other);
+                    break;
+                case PhysicsEventType::ContactBegin:
+                    c->onContactBegin(other);
+                    break;
+                case PhysicsEventType::ContactEnd:
+                    c->onContactEnd(other);
+                    break;
             }
         } catch (const std::exception& e) {
-            Log::exception(std::string(hookName(t)) + " of " + c->type().name + " on " + self.path() + ": " + e.what());
+            Log::exception(std::string(hookName(t)) + " of " + c->type().name + " on " +
+                           self.path() + ": " + e.what());
         }
     }
 }
@@ -68,7 +84,8 @@ void PhysicsWorld::physicsStep(float dt) {
 void PhysicsWorld::Impl::runEvents() {
     const std::uint64_t step = steps;
     std::vector<Item> exits, enters, stays;
-    for (PendingExit& pe : pendingExits) exits.push_back({pe.type, pe.a, pe.b, std::move(pe.oa), std::move(pe.ob)});
+    for (PendingExit& pe : pendingExits)
+        exits.push_back({pe.type, pe.a, pe.b, std::move(pe.oa), std::move(pe.ob)});
     pendingExits.clear();
 
     auto makeItem = [this](PhysicsEventType t, ColliderId a, ColliderId b) {
@@ -95,7 +112,8 @@ void PhysicsWorld::Impl::runEvents() {
             ColliderRec* ra = recOf(c0, pt.m_index0);
             ColliderRec* rb = recOf(c1, pt.m_index1);
             if (!ra || !rb || ra == rb) continue;
-            if (deadComponent(*ra) || deadComponent(*rb)) continue;  // destroyed this frame: exits below
+            if (deadComponent(*ra) || deadComponent(*rb))
+                continue;  // destroyed this frame: exits below
             std::uint64_t key = pairKey(ra->id, rb->id);
             auto [it, isNew] = pairs.try_emplace(key);
             PairState& st = it->second;
@@ -106,13 +124,18 @@ void PhysicsWorld::Impl::runEvents() {
             ColliderId a = std::min(ra->id, rb->id), b = std::max(ra->id, rb->id);
             if (!isNew && st.trigger != trig) {
                 // The collider switched between trigger and solid while touching.
-                exits.push_back(makeItem(st.trigger ? PhysicsEventType::TriggerExit : PhysicsEventType::ContactEnd, a, b));
+                exits.push_back(makeItem(
+                    st.trigger ? PhysicsEventType::TriggerExit : PhysicsEventType::ContactEnd, a,
+                    b));
                 isNew = true;
             }
             st.lastStep = step;
             st.trigger = trig;
-            if (isNew) enters.push_back(makeItem(trig ? PhysicsEventType::TriggerEnter : PhysicsEventType::ContactBegin, a, b));
-            else if (trig) stays.push_back(makeItem(PhysicsEventType::TriggerStay, a, b));
+            if (isNew)
+                enters.push_back(makeItem(
+                    trig ? PhysicsEventType::TriggerEnter : PhysicsEventType::ContactBegin, a, b));
+            else if (trig)
+                stays.push_back(makeItem(PhysicsEventType::TriggerStay, a, b));
             if (!compound) break;
         }
     }
@@ -123,7 +146,9 @@ void PhysicsWorld::Impl::runEvents() {
         }
         auto a = static_cast<ColliderId>(it->first >> 32);
         auto b = static_cast<ColliderId>(it->first & 0xffffffffu);
-        exits.push_back(makeItem(it->second.trigger ? PhysicsEventType::TriggerExit : PhysicsEventType::ContactEnd, a, b));
+        exits.push_back(makeItem(
+            it->second.trigger ? PhysicsEventType::TriggerExit : PhysicsEventType::ContactEnd, a,
+            b));
         it = pairs.erase(it);
     }
 

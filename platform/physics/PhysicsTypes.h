@@ -25,7 +25,9 @@ inline constexpr std::uint32_t kAllLayers = 0xffffffffu;
 /// Layer 2 is skipped by queries that use the default mask.
 inline constexpr int kIgnoreRaycastLayer = 2;
 inline constexpr std::uint32_t kDefaultQueryLayers = ~(1u << kIgnoreRaycastLayer);
-constexpr std::uint32_t layerBit(int layer) { return (layer >= 0 && layer < kLayerCount) ? (1u << layer) : 0u; }
+constexpr std::uint32_t layerBit(int layer) {
+    return (layer >= 0 && layer < kLayerCount) ? (1u << layer) : 0u;
+}
 
 /// Whether a query reports trigger volumes. UseGlobal follows PhysicsWorld::queriesHitTriggers.
 enum class QueryTriggers { UseGlobal, Ignore, Collide };
@@ -33,8 +35,9 @@ enum class QueryTriggers { UseGlobal, Ignore, Collide };
 /// One hit of a ray or sphere cast. The pointers are non-owning and valid for the current
 /// frame (a destroyed object's colliders are never reported).
 struct RaycastHit {
-    SceneObject* object = nullptr;  ///< the hit collider's object (null for colliders added without one)
-    Collider* collider = nullptr;   ///< the hit collider component (null likewise)
+    SceneObject* object =
+        nullptr;  ///< the hit collider's object (null for colliders added without one)
+    Collider* collider = nullptr;  ///< the hit collider component (null likewise)
     ColliderId colliderId = 0;
     Vec3 point{0, 0, 0};   ///< world position of the hit (for a sphere cast: the contact point)
     Vec3 normal{0, 0, 0};  ///< world surface normal at the hit
@@ -53,12 +56,12 @@ struct TriangleMesh {
 /// A collider's shape in its object's local space, before the object's scale.
 struct ShapeSpec {
     ShapeType type = ShapeType::Box;
-    Vec3 size{1, 1, 1};       ///< box: full edge lengths
-    float radius = 0.5f;      ///< sphere, capsule
-    float height = 2.f;       ///< capsule: total height including both caps
-    int direction = 1;        ///< capsule axis: 0 x, 1 y, 2 z
+    Vec3 size{1, 1, 1};                        ///< box: full edge lengths
+    float radius = 0.5f;                       ///< sphere, capsule
+    float height = 2.f;                        ///< capsule: total height including both caps
+    int direction = 1;                         ///< capsule axis: 0 x, 1 y, 2 z
     std::shared_ptr<const TriangleMesh> mesh;  ///< mesh
-    Vec3 center{0, 0, 0};     ///< offset of the shape from the object's origin
+    Vec3 center{0, 0, 0};                      ///< offset of the shape from the object's origin
 };
 
 /// How a collider moves. Static: no rigid body, not expected to move (moving one still works).
@@ -87,7 +90,7 @@ struct ColliderSpec {
 struct BodySpec {
     float mass = 1.f;  ///< kg, > 0
     bool useGravity = true;
-    float drag = 0.f;          ///< linear damping, 0 to 1 per second
+    float drag = 0.f;  ///< linear damping, 0 to 1 per second
     float angularDrag = 0.05f;
     /// When set the body starts at this object's pose and writes its simulated pose back to it.
     SceneObject* object = nullptr;

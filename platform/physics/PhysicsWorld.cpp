@@ -45,7 +45,9 @@ std::string ownerName(const ColliderSpec& s) {
     return s.object ? "collider on '" + s.object->path() + "'" : std::string("collider");
 }
 
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 /// Empty when the shape is usable, else what is wrong with it.
 std::string shapeProblem(const ShapeSpec& s) {
@@ -56,12 +58,15 @@ std::string shapeProblem(const ShapeSpec& s) {
                 return "box size must be three finite numbers >= 0";
             break;
         case ShapeType::Sphere:
-            if (!std::isfinite(s.radius) || s.radius < 0) return "sphere radius must be a finite number >= 0";
+            if (!std::isfinite(s.radius) || s.radius < 0)
+                return "sphere radius must be a finite number >= 0";
             break;
         case ShapeType::Capsule:
-            if (!std::isfinite(s.radius) || s.radius < 0 || !std::isfinite(s.height) || s.height < 0)
+            if (!std::isfinite(s.radius) || s.radius < 0 || !std::isfinite(s.height) ||
+                s.height < 0)
                 return "capsule radius and height must be finite numbers >= 0";
-            if (s.direction < 0 || s.direction > 2) return "capsule direction must be 0 (x), 1 (y) or 2 (z)";
+            if (s.direction < 0 || s.direction > 2)
+                return "capsule direction must be 0 (x), 1 (y) or 2 (z)";
             break;
         case ShapeType::Mesh: {
             if (!s.mesh || s.mesh->indices.empty()) return "mesh has no triangles";
@@ -91,7 +96,8 @@ std::uint64_t transformChainKey(const SceneObject* o) {
     std::uint64_t h = 0xcbf29ce484222325ull;
     for (; o; o = o->parent()) {
         h = (h ^ o->transformVersion()) * 0x100000001b3ull;
-        h = (h ^ static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(o))) * 0x100000001b3ull;
+        h = (h ^ static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(o))) *
+            0x100000001b3ull;
     }
     return h;
 }
@@ -118,7 +124,8 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+                                                      solver.get(), config.get());
     world->setGravity(btVector3(0, -9.81f, 0));
     // Only moving objects need their bounds refreshed by the step; we refresh moved ones.
     world->setForceUpdateAllAabbs(false);
@@ -153,7 +160,8 @@ ColliderRec* PhysicsWorld::Impl::recOf(const btCollisionObject* co, int child) c
     if (!o->isBody) return static_cast<ColliderRec*>(o);
     auto* b = static_cast<BodyRec*>(o);
     if (b->children.empty()) return nullptr;
-    if (child >= 0 && static_cast<std::size_t>(child) < b->children.size()) return b->children[static_cast<std::size_t>(child)];
+    if (child >= 0 && static_cast<std::size_t>(child) < b->children.size())
+        return b->children[static_cast<std::size_t>(child)];
     return b->children.front();
 }
 
@@ -175,17 +183,23 @@ bool PhysicsWorld::Impl::buildShape(ColliderRec& r) {
             break;
         }
         case ShapeType::Sphere:
-            r.primary = std::make_unique<btSphereShape>(std::max(s.radius * std::max({sc.x, sc.y, sc.z}), kMin));
+            r.primary = std::make_unique<btSphereShape>(
+                std::max(s.radius * std::max({sc.x, sc.y, sc.z}), kMin));
             break;
         case ShapeType::Capsule: {
             int d = s.direction;
-            float radial = d == 0 ? std::max(sc.y, sc.z) : d == 1 ? std::max(sc.x, sc.z) : std::max(sc.x, sc.y);
+            float radial = d == 0   ? std::max(sc.y, sc.z)
+                           : d == 1 ? std::max(sc.x, sc.z)
+                                    : std::max(sc.x, sc.y);
             float rad = std::max(s.radius * radial, kMin);
             float total = s.height * sc[d];
             float cyl = std::max(total - 2 * rad, 0.f);
-            if (d == 0) r.primary = std::make_unique<btCapsuleShapeX>(rad, cyl);
-            else if (d == 1) r.primary = std::make_unique<btCapsuleShape>(rad, cyl);
-            else r.primary = std::make_unique<btCapsuleShapeZ>(rad, cyl);
+            if (d == 0)
+                r.primary = std::make_unique<btCapsuleShapeX>(rad, cyl);
+            else if (d == 1)
+                r.primary = std::make_unique<btCapsuleShape>(rad, cyl);
+            else
+                r.primary = std::make_unique<btCapsuleShapeZ>(rad, cyl);
             break;
         }
         case ShapeType::Mesh: {
@@ -203,7 +217,8 @@ bool PhysicsWorld::Impl::buildShape(ColliderRec& r) {
             r.meshIface->addIndexedMesh(im, PHY_INTEGER);
             auto bvh = std::make_unique<btBvhTriangleMeshShape>(r.meshIface.get(), true);
             if (!sameScale(sc, Vec3(1)))
-                r.wrapper = std::make_unique<btScaledBvhTriangleMeshShape>(bvh.get(), toBt(glm::max(sc, Vec3(kMin))));
+                r.wrapper = std::make_unique<btScaledBvhTriangleMeshShape>(
+                    bvh.get(), toBt(glm::max(sc, Vec3(kMin))));
             r.primary = std::move(bvh);
             break;
         }
@@ -229,15 +244,18 @@ void PhysicsWorld::Impl::createObject(ColliderRec& r) {
         r.co->setActivationState(r.spec.isTrigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     }
     if (r.spec.isTrigger)
-        r.co->setCollisionFlags(r.co->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        r.co->setCollisionFlags(r.co->getCollisionFlags() |
+                                btCollisionObject::CF_NO_CONTACT_RESPONSE);
     r.co->setUserPointer(static_cast<PhysOwner*>(&r));
 }
 
 void PhysicsWorld::Impl::addToWorld(btCollisionObject* co, int layer) {
     int group = static_cast<int>(layerBit(layer));
     int mask = static_cast<int>(layerMasks[layer]);
-    if (auto* rb = btRigidBody::upcast(co)) world->addRigidBody(rb, group, mask);
-    else world->addCollisionObject(co, group, mask);
+    if (auto* rb = btRigidBody::upcast(co))
+        world->addRigidBody(rb, group, mask);
+    else
+        world->addCollisionObject(co, group, mask);
 }
 
 void PhysicsWorld::Impl::removeFromWorld(btCollisionObject* co) {
@@ -277,15 +295,18 @@ void PhysicsWorld::Impl::rebuildBody(BodyRec& b) {
     b.compound->calculateLocalInertia(b.spec.mass, inertia);
     b.rb->setMassProps(b.spec.mass, inertia);
     b.rb->updateInertiaTensor();
-    if (b.spec.useGravity) b.rb->setFlags(b.rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-    else b.rb->setFlags(b.rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    if (b.spec.useGravity)
+        b.rb->setFlags(b.rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    else
+        b.rb->setFlags(b.rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     addToWorld(b.rb.get(), layerOfBody(b));
     if (!b.spec.useGravity) b.rb->setGravity(btVector3(0, 0, 0));
     b.rb->activate(true);
     b.inWorld = true;
 }
 
-void PhysicsWorld::Impl::applyPose(ColliderRec& r, const Vec3& pos, const Quat& rot, const Vec3& scale) {
+void PhysicsWorld::Impl::applyPose(ColliderRec& r, const Vec3& pos, const Quat& rot,
+                                   const Vec3& scale) {
     bool inWorld = r.co && r.co->getBroadphaseHandle();
     if (!sameScale(scale, r.worldScale)) {
         r.worldScale = scale;
@@ -301,7 +322,8 @@ void PhysicsWorld::Impl::applyPose(ColliderRec& r, const Vec3& pos, const Quat& 
     if (r.co->getBroadphaseHandle()) world->updateSingleAabb(r.co.get());
 }
 
-void PhysicsWorld::Impl::applyBodyPose(BodyRec& b, const Vec3& pos, const Quat& rot, const Vec3& scale) {
+void PhysicsWorld::Impl::applyBodyPose(BodyRec& b, const Vec3& pos, const Quat& rot,
+                                       const Vec3& scale) {
     if (!sameScale(scale, b.worldScale)) {
         b.worldScale = scale;
         for (ColliderRec* c : b.children) {
@@ -342,8 +364,10 @@ void PhysicsWorld::Impl::untrack(std::vector<Tracker>& list, int index) {
     auto i = static_cast<std::size_t>(index);
     if (i + 1 != list.size()) {
         list[i] = list.back();
-        if (list[i].rec) list[i].rec->track = index;
-        else list[i].body->track = index;
+        if (list[i].rec)
+            list[i].rec->track = index;
+        else
+            list[i].body->track = index;
     }
     list.pop_back();
 }
@@ -368,13 +392,16 @@ void PhysicsWorld::Impl::remember(Tracker& t) {
 
 bool PhysicsWorld::Impl::check(Tracker& t, bool layers) {
     // A root object that kept its version has not moved: a new parent would have bumped it.
-    bool same = t.root ? t.object->transformVersion() == t.version : transformChainKey(t.object) == t.key;
+    bool same =
+        t.root ? t.object->transformVersion() == t.version : transformChainKey(t.object) == t.key;
     if (layers) {
         int layer = t.object->layer();
         if (layer != t.layer) {
             t.layer = layer;
-            if (t.rec && t.rec->co) reinsert(t.rec->co.get(), std::clamp(layer, 0, kLayerCount - 1));
-            else if (t.body && t.body->inWorld) reinsert(t.body->rb.get(), std::clamp(layer, 0, kLayerCount - 1));
+            if (t.rec && t.rec->co)
+                reinsert(t.rec->co.get(), std::clamp(layer, 0, kLayerCount - 1));
+            else if (t.body && t.body->inWorld)
+                reinsert(t.body->rb.get(), std::clamp(layer, 0, kLayerCount - 1));
         }
     }
     if (same) return false;
@@ -429,8 +456,10 @@ void PhysicsWorld::Impl::writeBackBodies() {
     }
 }
 
-bool PhysicsWorld::Impl::ignoredObjects(const btCollisionObject* a, const btCollisionObject* b) const {
-    auto ids = [](const btCollisionObject* co, ColliderId& single) -> const std::vector<ColliderRec*>* {
+bool PhysicsWorld::Impl::ignoredObjects(const btCollisionObject* a,
+                                        const btCollisionObject* b) const {
+    auto ids = [](const btCollisionObject* co,
+                  ColliderId& single) -> const std::vector<ColliderRec*>* {
         auto* o = static_cast<const PhysOwner*>(co->getUserPointer());
         if (o->isBody) return &static_cast<const BodyRec*>(o)->children;
         single = static_cast<const ColliderRec*>(o)->id;
@@ -462,10 +491,13 @@ void PhysicsWorld::Impl::dropPairs(ColliderId id, bool queueExits) {
             continue;
         }
         if (queueExits) {
-            PendingExit pe{it->second.trigger ? PhysicsEventType::TriggerExit : PhysicsEventType::ContactEnd, a, b,
-                           nullptr, nullptr};
-            if (ColliderRec* ra = rec(a); ra && ra->spec.object) pe.oa = ra->spec.object->selfShared();
-            if (ColliderRec* rb = rec(b); rb && rb->spec.object) pe.ob = rb->spec.object->selfShared();
+            PendingExit pe{
+                it->second.trigger ? PhysicsEventType::TriggerExit : PhysicsEventType::ContactEnd,
+                a, b, nullptr, nullptr};
+            if (ColliderRec* ra = rec(a); ra && ra->spec.object)
+                pe.oa = ra->spec.object->selfShared();
+            if (ColliderRec* rb = rec(b); rb && rb->spec.object)
+                pe.ob = rb->spec.object->selfShared();
             pendingExits.push_back(std::move(pe));
         }
         it = pairs.erase(it);
@@ -474,26 +506,35 @@ void PhysicsWorld::Impl::dropPairs(ColliderId id, bool queueExits) {
 
 // ---- PhysicsWorld ----
 
-PhysicsWorld::PhysicsWorld(Engine* engine) : engine_(engine), impl_(std::make_unique<Impl>(*this)) {}
+PhysicsWorld::PhysicsWorld(Engine* engine)
+    : engine_(engine), impl_(std::make_unique<Impl>(*this)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
-btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() { return *impl_->world; }
+btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() {
+    return *impl_->world;
+}
 
-void PhysicsWorld::setGravity(const Vec3& g) { impl_->world->setGravity(toBt(g)); }
+void PhysicsWorld::setGravity(const Vec3& g) {
+    impl_->world->setGravity(toBt(g));
+}
 
-Vec3 PhysicsWorld::gravity() const { return fromBt(impl_->world->getGravity()); }
+Vec3 PhysicsWorld::gravity() const {
+    return fromBt(impl_->world->getGravity());
+}
 
 void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
     if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) {
-        Log::error("PhysicsWorld::setLayerCollision: layers must be 0 to 31, got " + std::to_string(a) + " and " +
-                   std::to_string(b));
+        Log::error("PhysicsWorld::setLayerCollision: layers must be 0 to 31, got " +
+                   std::to_string(a) + " and " + std::to_string(b));
         return;
     }
     Impl& m = *impl_;
     auto set = [&](int x, int y) {
-        if (collide) m.layerMasks[x] |= layerBit(y);
-        else m.layerMasks[x] &= ~layerBit(y);
+        if (collide)
+            m.layerMasks[x] |= layerBit(y);
+        else
+            m.layerMasks[x] &= ~layerBit(y);
     };
     set(a, b);
     set(b, a);
@@ -559,11 +600,13 @@ ColliderId PhysicsWorld::addCollider(const ColliderSpec& spec, BodyId bodyId) {
         return 0;
     }
     if (!spec.object && (spec.layer < 0 || spec.layer >= kLayerCount)) {
-        Log::error("PhysicsWorld: " + ownerName(spec) + ": layer must be 0 to 31, got " + std::to_string(spec.layer));
+        Log::error("PhysicsWorld: " + ownerName(spec) + ": layer must be 0 to 31, got " +
+                   std::to_string(spec.layer));
         return 0;
     }
     if (bodyId && !m.body(bodyId)) {
-        Log::error("PhysicsWorld: " + ownerName(spec) + ": no body " + std::to_string(bodyId) + "; collider not added");
+        Log::error("PhysicsWorld: " + ownerName(spec) + ": no body " + std::to_string(bodyId) +
+                   "; collider not added");
         return 0;
     }
     auto r = std::make_unique<ColliderRec>();
@@ -584,7 +627,8 @@ void PhysicsWorld::removeCollider(ColliderId id) {
     m.dropPairs(id, true);
     if (!m.ignored.empty())
         std::erase_if(m.ignored, [id](std::uint64_t k) {
-            return static_cast<ColliderId>(k >> 32) == id || static_cast<ColliderId>(k & 0xffffffffu) == id;
+            return static_cast<ColliderId>(k >> 32) == id ||
+                   static_cast<ColliderId>(k & 0xffffffffu) == id;
         });
     m.teardown(*r);
     m.colliders.erase(id);
@@ -601,9 +645,13 @@ void PhysicsWorld::setColliderMotion(ColliderId id, BodyKind kind, BodyId body) 
     m.setup(*r);
 }
 
-bool PhysicsWorld::hasCollider(ColliderId id) const { return impl_->rec(id) != nullptr; }
+bool PhysicsWorld::hasCollider(ColliderId id) const {
+    return impl_->rec(id) != nullptr;
+}
 
-std::size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
+std::size_t PhysicsWorld::colliderCount() const {
+    return impl_->colliders.size();
+}
 
 void PhysicsWorld::setColliderShape(ColliderId id, const ShapeSpec& shape) {
     Impl& m = *impl_;
@@ -617,7 +665,8 @@ void PhysicsWorld::setColliderShape(ColliderId id, const ShapeSpec& shape) {
         // Keep a hand-placed collider where it is.
         const btTransform& t = r->co->getWorldTransform();
         r->spec.rotation = fromBt(t.getRotation());
-        r->spec.position = fromBt(t.getOrigin()) - r->spec.rotation * (r->spec.shape.center * r->worldScale);
+        r->spec.position =
+            fromBt(t.getOrigin()) - r->spec.rotation * (r->spec.shape.center * r->worldScale);
     }
     m.teardown(*r);
     r->spec.shape = shape;
@@ -650,7 +699,8 @@ bool PhysicsWorld::colliderBounds(ColliderId id, Vec3& mn, Vec3& mx) const {
     if (!r) return false;
     btTransform t;
     if (r->body) {
-        btTransform lt(btQuaternion::getIdentity(), toBt(r->spec.shape.center * r->body->worldScale));
+        btTransform lt(btQuaternion::getIdentity(),
+                       toBt(r->spec.shape.center * r->body->worldScale));
         t = r->body->rb->getWorldTransform() * lt;
     } else {
         t = r->co->getWorldTransform();
@@ -667,7 +717,8 @@ bool PhysicsWorld::colliderBounds(ColliderId id, Vec3& mn, Vec3& mx) const {
 BodyId PhysicsWorld::addBody(const BodySpec& spec) {
     Impl& m = *impl_;
     if (!std::isfinite(spec.mass) || spec.mass <= 0) {
-        Log::error("PhysicsWorld: rigid body" + (spec.object ? " on '" + spec.object->path() + "'" : std::string()) +
+        Log::error("PhysicsWorld: rigid body" +
+                   (spec.object ? " on '" + spec.object->path() + "'" : std::string()) +
                    ": mass must be > 0, got " + std::to_string(spec.mass) + "; using 1");
     }
     auto b = std::make_unique<BodyRec>();
@@ -677,7 +728,8 @@ BodyId PhysicsWorld::addBody(const BodySpec& spec) {
     b->isBody = true;
     b->dynamic = true;
     b->movable = true;
-    b->group = spec.object ? static_cast<const void*>(spec.object) : static_cast<const void*>(b.get());
+    b->group =
+        spec.object ? static_cast<const void*>(spec.object) : static_cast<const void*>(b.get());
     Vec3 pos = spec.position, scale(1);
     Quat rot = spec.rotation;
     if (spec.object) worldPose(*spec.object, pos, rot, scale);
@@ -796,13 +848,15 @@ void PhysicsWorld::ignoreCollision(ColliderId a, ColliderId b, bool ignore) {
     if (ignore) {
         if (!m.ignored.insert(key).second) return;
         if (ca->getBroadphaseHandle() && cb->getBroadphaseHandle() && m.ignoredObjects(ca, cb))
-            m.world->getPairCache()->removeOverlappingPair(ca->getBroadphaseHandle(), cb->getBroadphaseHandle(),
-                                                         m.dispatcher.get());
+            m.world->getPairCache()->removeOverlappingPair(
+                ca->getBroadphaseHandle(), cb->getBroadphaseHandle(), m.dispatcher.get());
     } else {
         if (!m.ignored.erase(key)) return;
         // Let the broadphase find the pair again.
-        if (ra->body) m.rebuildBody(*ra->body);
-        else m.reinsert(ca, m.layerOf(*ra));
+        if (ra->body)
+            m.rebuildBody(*ra->body);
+        else
+            m.reinsert(ca, m.layerOf(*ra));
     }
 }
 
@@ -812,7 +866,9 @@ bool PhysicsWorld::collisionIgnored(ColliderId a, ColliderId b) const {
 
 // ---- Frames ----
 
-void PhysicsWorld::syncTransforms() { impl_->syncAll(); }
+void PhysicsWorld::syncTransforms() {
+    impl_->syncAll();
+}
 
 void PhysicsWorld::beginFrame() {
     Impl& m = *impl_;
@@ -821,7 +877,8 @@ void PhysicsWorld::beginFrame() {
     // Static colliders that stopped moving go back to the resting list.
     for (std::size_t i = 0; i < m.moving.size();) {
         Tracker& t = m.moving[i];
-        if (t.rec && t.rec->spec.kind == BodyKind::Static && m.frame - t.rec->lastMoveFrame > kRestFrames) {
+        if (t.rec && t.rec->spec.kind == BodyKind::Static &&
+            m.frame - t.rec->lastMoveFrame > kRestFrames) {
             Tracker copy = t;
             m.untrack(m.moving, static_cast<int>(i));
             copy.rec->moving = false;
@@ -837,7 +894,9 @@ void PhysicsWorld::setEventListener(std::function<void(const PhysicsEvent&)> lis
     impl_->listener = std::move(listener);
 }
 
-std::uint64_t PhysicsWorld::stepCount() const { return impl_->steps; }
+std::uint64_t PhysicsWorld::stepCount() const {
+    return impl_->steps;
+}
 
 PhysicsWorld::Stats PhysicsWorld::stats() const {
     Stats s;

@@ -115,11 +115,13 @@ public:
     // ---- Queries ----
     /// Nearest hit along a ray of `maxDistance` (infinity allowed) from `origin` along
     /// `direction` (need not be unit length). False when nothing is hit.
-    bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit* hit = nullptr,
-                 std::uint32_t layerMask = kDefaultQueryLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
+    bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                 RaycastHit* hit = nullptr, std::uint32_t layerMask = kDefaultQueryLayers,
+                 QueryTriggers triggers = QueryTriggers::UseGlobal);
     /// Every collider hit along the ray, one hit (its nearest) per collider, in no particular
     /// order. Replaces the content of `out`; returns the number of hits.
-    std::size_t raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, std::vector<RaycastHit>& out,
+    std::size_t raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                           std::vector<RaycastHit>& out,
                            std::uint32_t layerMask = kDefaultQueryLayers,
                            QueryTriggers triggers = QueryTriggers::UseGlobal);
     std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
@@ -127,7 +129,8 @@ public:
                                        QueryTriggers triggers = QueryTriggers::UseGlobal);
     /// Nearest hit on the segment from `from` to `to`; true when something is in between.
     bool linecast(const Vec3& from, const Vec3& to, RaycastHit* hit = nullptr,
-                  std::uint32_t layerMask = kDefaultQueryLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
+                  std::uint32_t layerMask = kDefaultQueryLayers,
+                  QueryTriggers triggers = QueryTriggers::UseGlobal);
     /// Sweeps a sphere of `radius` from `origin` along `direction` up to `maxDistance`; the
     /// first collider it touches. `distance` is how far the sphere's centre travelled. A
     /// sphere that starts touching or inside a collider does not report it.
@@ -148,7 +151,8 @@ public:
 
     // ---- Debug ----
     struct Stats {
-        std::size_t colliders = 0, movingTracked = 0, restingTracked = 0, bodies = 0, touchingPairs = 0;
+        std::size_t colliders = 0, movingTracked = 0, restingTracked = 0, bodies = 0,
+                    touchingPairs = 0;
     };
     Stats stats() const;
 

@@ -82,13 +82,17 @@ void RigidBody::setDrag(float drag, float angularDrag) {
     if (world_ && bodyId_) world_->setBodyDamping(bodyId_, drag, angularDrag);
 }
 
-Vec3 RigidBody::velocity() const { return (world_ && bodyId_) ? world_->bodyVelocity(bodyId_) : Vec3(0); }
+Vec3 RigidBody::velocity() const {
+    return (world_ && bodyId_) ? world_->bodyVelocity(bodyId_) : Vec3(0);
+}
 
 void RigidBody::setVelocity(const Vec3& v) {
     if (world_ && bodyId_) world_->setBodyVelocity(bodyId_, v);
 }
 
-Vec3 RigidBody::angularVelocity() const { return (world_ && bodyId_) ? world_->bodyAngularVelocity(bodyId_) : Vec3(0); }
+Vec3 RigidBody::angularVelocity() const {
+    return (world_ && bodyId_) ? world_->bodyAngularVelocity(bodyId_) : Vec3(0);
+}
 
 void RigidBody::setAngularVelocity(const Vec3& w) {
     if (world_ && bodyId_) world_->setBodyAngularVelocity(bodyId_, w);

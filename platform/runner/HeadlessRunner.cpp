@@ -16,7 +16,8 @@ std::string formatLogLine(double gameTime, const std::string& level, std::string
 void installConsoleLog(std::FILE* logFile) {
     Log::setSink([logFile](LogLevel level, std::string_view text) {
         Engine* e = Engine::current();
-        std::string line = formatLogLine(e ? e->time().gameTime : 0.0, std::string(logLevelName(level)), text);
+        std::string line =
+            formatLogLine(e ? e->time().gameTime : 0.0, std::string(logLevelName(level)), text);
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
         if (logFile) {

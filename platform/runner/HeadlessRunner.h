@@ -13,8 +13,8 @@ class Engine;
 
 struct RunLimits {
     double fps = 60;
-    std::optional<double> seconds;      ///< run time to stop at
-    std::optional<long long> frames;    ///< frames to stop after
+    std::optional<double> seconds;    ///< run time to stop at
+    std::optional<long long> frames;  ///< frames to stop after
 };
 
 /// Formats one log line: "[  12.345] info      text".

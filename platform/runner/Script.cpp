@@ -41,7 +41,8 @@ bool parseNumber(const std::string& s, double& out) {
 
 }  // namespace
 
-std::optional<Script> Script::parse(const std::string& text, const std::string& name, std::string& error) {
+std::optional<Script> Script::parse(const std::string& text, const std::string& name,
+                                    std::string& error) {
     Script script;
     script.name_ = name;
     std::istringstream in(text);
@@ -59,7 +60,8 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
         a.line = lineNo;
         std::string rest = line;
         std::string t = word(rest);
-        if (!parseNumber(t, a.time) || a.time < 0) return fail("expected a time in seconds, got '" + t + "'");
+        if (!parseNumber(t, a.time) || a.time < 0)
+            return fail("expected a time in seconds, got '" + t + "'");
         std::string verb = word(rest);
         if (verb == "click") {
             a.kind = ScriptAction::Kind::Click;
@@ -73,7 +75,8 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
             while (!r.empty()) words.push_back(word(r));
             std::size_t opIndex = words.size();
             for (std::size_t i = 1; i < words.size(); ++i)
-                if (words[i].find('.') != std::string::npos && words[i].find('/') == std::string::npos) {
+                if (words[i].find('.') != std::string::npos &&
+                    words[i].find('/') == std::string::npos) {
                     opIndex = i;
                     break;
                 }
@@ -86,29 +89,38 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
             a.component = words[opIndex].substr(0, dot);
             a.op = words[opIndex].substr(dot + 1);
             std::string arg;
-            for (std::size_t i = opIndex + 1; i < words.size(); ++i) arg += (i > opIndex + 1 ? " " : "") + words[i];
+            for (std::size_t i = opIndex + 1; i < words.size(); ++i)
+                arg += (i > opIndex + 1 ? " " : "") + words[i];
             a.value = arg;
             a.hasValue = opIndex + 1 < words.size();
             const TypeInfo* type = TypeRegistry::global().find(a.component);
             if (!type) return fail("unknown component type '" + a.component + "'");
             const OpInfo* op = type->op(a.op);
             if (!op) return fail(a.component + " has no operation '" + a.op + "'");
-            if (op->arg == ArgType::None && a.hasValue) return fail(a.component + "." + a.op + " takes no argument");
+            if (op->arg == ArgType::None && a.hasValue)
+                return fail(a.component + "." + a.op + " takes no argument");
             if (op->arg != ArgType::None && !a.hasValue)
-                return fail(a.component + "." + a.op + " takes a " + std::string(argTypeName(op->arg)) + " argument");
-            if (op->arg != ArgType::None && op->arg != ArgType::Object && !Value::parse(op->arg, a.value))
-                return fail(a.component + "." + a.op + " takes a " + std::string(argTypeName(op->arg)) +
-                            " argument, got '" + a.value + "'");
+                return fail(a.component + "." + a.op + " takes a " +
+                            std::string(argTypeName(op->arg)) + " argument");
+            if (op->arg != ArgType::None && op->arg != ArgType::Object &&
+                !Value::parse(op->arg, a.value))
+                return fail(a.component + "." + a.op + " takes a " +
+                            std::string(argTypeName(op->arg)) + " argument, got '" + a.value + "'");
         } else if (verb == "set") {
             a.kind = ScriptAction::Kind::Set;
             a.target = word(rest);
             a.type = word(rest);
             a.value = rest;
-            if (a.target.empty() || a.type.empty()) return fail("set needs: <key> int|float|string <value>");
-            ArgType at = a.type == "int" ? ArgType::Int : a.type == "float" ? ArgType::Float
-                         : a.type == "string" ? ArgType::String : ArgType::None;
-            if (at == ArgType::None) return fail("set: type must be int, float or string, got '" + a.type + "'");
-            if (!Value::parse(at, a.value)) return fail("set: '" + a.value + "' is not a valid " + a.type);
+            if (a.target.empty() || a.type.empty())
+                return fail("set needs: <key> int|float|string <value>");
+            ArgType at = a.type == "int"      ? ArgType::Int
+                         : a.type == "float"  ? ArgType::Float
+                         : a.type == "string" ? ArgType::String
+                                              : ArgType::None;
+            if (at == ArgType::None)
+                return fail("set: type must be int, float or string, got '" + a.type + "'");
+            if (!Value::parse(at, a.value))
+                return fail("set: '" + a.value + "' is not a valid " + a.type);
         } else if (verb == "timescale") {
             a.kind = ScriptAction::Kind::TimeScale;
             a.value = word(rest);
@@ -119,12 +131,14 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
             a.target = word(rest);
             a.value = word(rest);
             double v = 0;
-            if (a.target.empty() || !parseNumber(a.value, v)) return fail("axis needs: <name> <value>");
+            if (a.target.empty() || !parseNumber(a.value, v))
+                return fail("axis needs: <name> <value>");
         } else if (verb == "button") {
             a.kind = ScriptAction::Kind::Button;
             a.target = word(rest);
             a.value = word(rest);
-            if (a.target.empty() || (a.value != "down" && a.value != "up")) return fail("button needs: <name> down|up");
+            if (a.target.empty() || (a.value != "down" && a.value != "up"))
+                return fail("button needs: <name> down|up");
         } else if (verb == "tap") {
             a.kind = ScriptAction::Kind::Tap;
             a.target = word(rest);
@@ -139,7 +153,8 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
         } else if (verb == "quit") {
             a.kind = ScriptAction::Kind::Quit;
         } else {
-            return fail("unknown action '" + verb + "' (click, call, set, timescale, axis, button, tap, load, quit)");
+            return fail("unknown action '" + verb +
+                        "' (click, call, set, timescale, axis, button, tap, load, quit)");
         }
         script.actions_.push_back(std::move(a));
     }
@@ -211,7 +226,8 @@ void Script::execute(Engine& engine, const ScriptAction& a, const std::string& n
             } else if (op->arg != ArgType::None) {
                 arg = *Value::parse(op->arg, a.value);
             }
-            Log::trace("call " + a.component + "." + a.op + (a.hasValue ? "(" + a.value + ")" : "()"));
+            Log::trace("call " + a.component + "." + a.op +
+                       (a.hasValue ? "(" + a.value + ")" : "()"));
             try {
                 op->call(*c, arg);
             } catch (const std::exception& e) {
@@ -221,15 +237,24 @@ void Script::execute(Engine& engine, const ScriptAction& a, const std::string& n
         }
         case ScriptAction::Kind::Set: {
             auto& s = engine.settings();
-            if (a.type == "int") s.setInt(a.target, Value::parse(ArgType::Int, a.value)->asInt());
-            else if (a.type == "float") s.setFloat(a.target, Value::parse(ArgType::Float, a.value)->asFloat());
-            else s.setString(a.target, a.value);
+            if (a.type == "int")
+                s.setInt(a.target, Value::parse(ArgType::Int, a.value)->asInt());
+            else if (a.type == "float")
+                s.setFloat(a.target, Value::parse(ArgType::Float, a.value)->asFloat());
+            else
+                s.setString(a.target, a.value);
             Log::trace("set " + a.target + " = " + a.value);
             return;
         }
-        case ScriptAction::Kind::TimeScale: engine.setTimeScale(std::strtof(a.value.c_str(), nullptr)); return;
-        case ScriptAction::Kind::Axis: engine.input().setAxis(a.target, std::strtof(a.value.c_str(), nullptr)); return;
-        case ScriptAction::Kind::Button: engine.input().setButton(a.target, a.value == "down"); return;
+        case ScriptAction::Kind::TimeScale:
+            engine.setTimeScale(std::strtof(a.value.c_str(), nullptr));
+            return;
+        case ScriptAction::Kind::Axis:
+            engine.input().setAxis(a.target, std::strtof(a.value.c_str(), nullptr));
+            return;
+        case ScriptAction::Kind::Button:
+            engine.input().setButton(a.target, a.value == "down");
+            return;
         case ScriptAction::Kind::Tap: {
             Vec2 p(std::strtof(a.target.c_str(), nullptr), std::strtof(a.value.c_str(), nullptr));
             engine.input().setPointer(p, true);
@@ -240,11 +265,14 @@ void Script::execute(Engine& engine, const ScriptAction& a, const std::string& n
             char* end = nullptr;
             long idx = std::strtol(a.target.c_str(), &end, 10);
             bool numeric = end == a.target.c_str() + a.target.size();
-            bool ok = numeric ? engine.loadScene(static_cast<int>(idx)) : engine.loadScene(a.target);
+            bool ok =
+                numeric ? engine.loadScene(static_cast<int>(idx)) : engine.loadScene(a.target);
             if (!ok) Log::error(where + "no scene '" + a.target + "'");
             return;
         }
-        case ScriptAction::Kind::Quit: engine.requestQuit(0); return;
+        case ScriptAction::Kind::Quit:
+            engine.requestQuit(0);
+            return;
     }
 }
 

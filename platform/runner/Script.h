@@ -27,18 +27,19 @@ struct ScriptAction {
     double time = 0;
     Kind kind = Kind::Click;
     int line = 0;
-    std::string target;   ///< object path, "*", key, axis or button name, scene
+    std::string target;  ///< object path, "*", key, axis or button name, scene
     std::string component;
     std::string op;
-    std::string type;     ///< set: int|float|string
-    std::string value;    ///< argument / value text
+    std::string type;   ///< set: int|float|string
+    std::string value;  ///< argument / value text
     bool hasValue = false;
 };
 
 class Script {
 public:
     /// Parses a script; on a bad line returns nothing and fills `error` with "file:line: what".
-    static std::optional<Script> parse(const std::string& text, const std::string& name, std::string& error);
+    static std::optional<Script> parse(const std::string& text, const std::string& name,
+                                       std::string& error);
     static std::optional<Script> load(const std::string& path, std::string& error);
 
     /// Runs every action due by `runTime` that has not run yet. Returns the actions run.

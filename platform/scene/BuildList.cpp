@@ -17,7 +17,8 @@ std::unique_ptr<BuildList> BuildList::open(const std::string& contentDir, std::s
     std::unique_ptr<BuildList> list(new BuildList(contentDir));
     const DataNode* scenes = r.root.isMap() ? r.root.get("scenes") : nullptr;
     if (!scenes || !scenes->isSequence() || scenes->items.empty()) {
-        error = path + ":" + std::to_string(r.root.line) + ": build.yaml needs a non-empty 'scenes' list";
+        error = path + ":" + std::to_string(r.root.line) +
+                ": build.yaml needs a non-empty 'scenes' list";
         return nullptr;
     }
     for (const DataNode& s : scenes->items) {
@@ -29,7 +30,8 @@ std::unique_ptr<BuildList> BuildList::open(const std::string& contentDir, std::s
         }
         list->scenes_.push_back({name->scalar, file->scalar});
     }
-    if (const DataNode* b = r.root.get("bootstrap"); b && b->isScalar()) list->bootstrap_ = b->scalar;
+    if (const DataNode* b = r.root.get("bootstrap"); b && b->isScalar())
+        list->bootstrap_ = b->scalar;
     return list;
 }
 

@@ -23,7 +23,8 @@ public:
     void error(const DataNode& node, std::string message) override {
         errors_.push_back(file() + ":" + std::to_string(node.line) + ": " + message);
     }
-    void resolveLater(const DataNode& node, std::string path, std::function<void(SceneObject*)> apply) override {
+    void resolveLater(const DataNode& node, std::string path,
+                      std::function<void(SceneObject*)> apply) override {
         pending_.push_back({file(), &node, std::move(path), current, std::move(apply)});
     }
     const std::string& contentDir() const override { return contentDir_; }
@@ -43,7 +44,8 @@ public:
                 if (path.starts_with('/')) path.remove_prefix(1);
                 std::size_t slash = path.find('/');
                 std::string_view first = path.substr(0, slash);
-                std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+                std::string_view rest =
+                    slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
                 for (SceneObject* r : roots)
                     if (r->name() == first) {
                         target = rest.empty() ? r : r->find(rest);
@@ -51,7 +53,9 @@ public:
                     }
                 if (!target) target = engine.findByPath(path);
             }
-            if (!target) errors_.push_back(p.file + ":" + std::to_string(p.node->line) + ": no object at path '" + p.path + "'");
+            if (!target)
+                errors_.push_back(p.file + ":" + std::to_string(p.node->line) +
+                                  ": no object at path '" + p.path + "'");
             p.apply(target);
         }
         pending_.clear();
@@ -74,8 +78,9 @@ private:
 };
 
 bool isObjectKey(std::string_view k) {
-    static const char* keys[] = {"name", "tag",      "layer",    "active", "position", "rotation",
-                                 "scale", "components", "children", "template", "set"};
+    static const char* keys[] = {"name",     "tag",      "layer", "active",
+                                 "position", "rotation", "scale", "components",
+                                 "children", "template", "set"};
     for (const char* key : keys)
         if (k == key) return true;
     return false;
@@ -90,7 +95,8 @@ struct SceneBuilder {
     std::function<const DataNode*(const std::string&, std::string&, std::string&)> findTemplate;
     int depth = 0;
 
-    void applyFields(ScriptComponent& comp, const TypeInfo& type, const DataNode& entry, SceneObject& obj) {
+    void applyFields(ScriptComponent& comp, const TypeInfo& type, const DataNode& entry,
+                     SceneObject& obj) {
         for (const auto& [key, value] : entry.entries) {
             if (key == "type") continue;
             if (key == "enabled") {
@@ -127,7 +133,8 @@ struct SceneBuilder {
             ScriptComponent* comp = overrideExisting ? obj.getComponent(type->name) : nullptr;
             if (!comp) comp = obj.addComponent(*type);
             if (!comp) {
-                ctx.error(*typeNode, "component type '" + type->name + "' cannot be created from a scene file");
+                ctx.error(*typeNode, "component type '" + type->name +
+                                         "' cannot be created from a scene file");
                 continue;
             }
             applyFields(*comp, *type, entry, obj);
@@ -145,8 +152,10 @@ struct SceneBuilder {
             } else if (key == "layer") {
                 int layer = 0;
                 if (detail::decodeInt(v, layer, ctx)) {
-                    if (layer < 0 || layer > 31) ctx.error(v, "layer must be 0 to 31, got " + std::to_string(layer));
-                    else obj.setLayer(layer);
+                    if (layer < 0 || layer > 31)
+                        ctx.error(v, "layer must be 0 to 31, got " + std::to_string(layer));
+                    else
+                        obj.setLayer(layer);
                 }
             } else if (key == "active") {
                 bool on = true;
@@ -156,7 +165,8 @@ struct SceneBuilder {
                 if (detail::decodeFloats(v, &p.x, 3, ctx)) obj.setLocalPosition(p);
             } else if (key == "rotation") {
                 Vec3 e{0, 0, 0};
-                if (detail::decodeFloats(v, &e.x, 3, ctx)) obj.setLocalRotation(quatFromEulerDegrees(e));
+                if (detail::decodeFloats(v, &e.x, 3, ctx))
+                    obj.setLocalRotation(quatFromEulerDegrees(e));
             } else if (key == "scale") {
                 Vec3 s{1, 1, 1};
                 if (detail::decodeFloats(v, &s.x, 3, ctx)) obj.setLocalScale(s);
@@ -188,7 +198,8 @@ struct SceneBuilder {
             }
             ScriptComponent* comp = target->getComponent(typeName);
             if (!comp) {
-                ctx.error(value, "set: object '" + target->name() + "' has no " + typeName + " component");
+                ctx.error(value,
+                          "set: object '" + target->name() + "' has no " + typeName + " component");
                 continue;
             }
             const FieldInfo* f = comp->type().field(fieldName);
@@ -255,7 +266,8 @@ struct SceneBuilder {
 
 SceneLoader::SceneLoader(std::string contentDir) : contentDir_(std::move(contentDir)) {}
 
-const DataNode* SceneLoader::templateRoot(const std::string& name, std::string& fileOut, std::string& error) {
+const DataNode* SceneLoader::templateRoot(const std::string& name, std::string& fileOut,
+                                          std::string& error) {
     std::string rel = name;
     if (!rel.ends_with(".yaml")) rel += ".yaml";
     if (!rel.starts_with("templates/")) rel = "templates/" + rel;
@@ -277,7 +289,8 @@ const DataNode* SceneLoader::templateRoot(const std::string& name, std::string& 
     return obj;
 }
 
-bool SceneLoader::buildTree(const DataNode& root, const std::string& fileName, Engine& engine, SceneObject& holder) {
+bool SceneLoader::buildTree(const DataNode& root, const std::string& fileName, Engine& engine,
+                            SceneObject& holder) {
     errors_.clear();
     Context ctx(errors_, contentDir_);
     ctx.pushFile(fileName);
@@ -288,9 +301,12 @@ bool SceneLoader::buildTree(const DataNode& root, const std::string& fileName, E
         return false;
     }
     for (const auto& [k, v] : root.entries)
-        if (k != "objects" && k != "name") ctx.error(v, "unknown top-level key '" + k + "' (objects, name)");
+        if (k != "objects" && k != "name")
+            ctx.error(v, "unknown top-level key '" + k + "' (objects, name)");
     SceneBuilder b{*this, engine, ctx,
-                   [this](const std::string& n, std::string& f, std::string& e) { return templateRoot(n, f, e); }};
+                   [this](const std::string& n, std::string& f, std::string& e) {
+                       return templateRoot(n, f, e);
+                   }};
     for (const DataNode& o : objects->items)
         if (SceneObject* obj = b.buildObject(o, holder)) roots.push_back(obj);
     ctx.resolveAll(roots, engine);
@@ -301,7 +317,8 @@ bool SceneLoader::buildTree(const DataNode& root, const std::string& fileName, E
     return true;
 }
 
-bool SceneLoader::buildText(const std::string& text, const std::string& name, Engine& engine, SceneObject& holder) {
+bool SceneLoader::buildText(const std::string& text, const std::string& name, Engine& engine,
+                            SceneObject& holder) {
     YamlResult r = readYamlText(text, name);
     if (!r.ok) {
         errors_ = {r.error};

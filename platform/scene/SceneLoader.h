@@ -56,7 +56,8 @@ public:
     /// returns false.
     bool build(const std::string& file, Engine& engine, SceneObject& holder);
     /// Same, from text (tests).
-    bool buildText(const std::string& text, const std::string& nameForMessages, Engine& engine, SceneObject& holder);
+    bool buildText(const std::string& text, const std::string& nameForMessages, Engine& engine,
+                   SceneObject& holder);
 
     const std::vector<std::string>& errors() const { return errors_; }
     const std::string& contentDir() const { return contentDir_; }
@@ -65,7 +66,8 @@ public:
     std::vector<std::string> check(const std::string& file);
 
 private:
-    bool buildTree(const DataNode& root, const std::string& fileName, Engine& engine, SceneObject& holder);
+    bool buildTree(const DataNode& root, const std::string& fileName, Engine& engine,
+                   SceneObject& holder);
     const DataNode* templateRoot(const std::string& name, std::string& fileOut, std::string& error);
 
     std::string contentDir_;

@@ -1,9 +1,9 @@
 #include "platform/scene/YamlReader.h"
 
+#include <yaml-cpp/yaml.h>
+
 #include <fstream>
 #include <sstream>
-
-#include <yaml-cpp/yaml.h>
 
 namespace heist {
 
@@ -15,7 +15,9 @@ DataNode convert(const YAML::Node& n) {
     out.column = m.column + 1;
     switch (n.Type()) {
         case YAML::NodeType::Null:
-        case YAML::NodeType::Undefined: out.kind = DataNode::Kind::Null; break;
+        case YAML::NodeType::Undefined:
+            out.kind = DataNode::Kind::Null;
+            break;
         case YAML::NodeType::Scalar:
             out.kind = DataNode::Kind::Scalar;
             out.scalar = n.Scalar();

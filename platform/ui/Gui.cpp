@@ -13,8 +13,12 @@ void Gui::label(const UiRect& rect, std::string text, Color color, float fontSiz
     store().push_back({rect, std::move(text), color, fontSize});
 }
 
-const std::vector<GuiLabel>& Gui::labels() { return store(); }
+const std::vector<GuiLabel>& Gui::labels() {
+    return store();
+}
 
-void Gui::beginPhase() { store().clear(); }
+void Gui::beginPhase() {
+    store().clear();
+}
 
 }  // namespace heist

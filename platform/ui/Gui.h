@@ -19,7 +19,8 @@ struct GuiLabel {
 
 class Gui {
 public:
-    static void label(const UiRect& rect, std::string text, Color color = Color::white(), float fontSize = 24);
+    static void label(const UiRect& rect, std::string text, Color color = Color::white(),
+                      float fontSize = 24);
     /// Labels drawn in the last GUI phase.
     static const std::vector<GuiLabel>& labels();
     /// Called by the engine before the GUI phase of each frame.

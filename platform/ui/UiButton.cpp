@@ -8,8 +8,10 @@ namespace heist {
 
 bool UiButton::click(std::string* why) {
     std::string reason;
-    if (!running()) reason = "it is not showing";
-    else if (!interactable) reason = "it is not interactable";
+    if (!running())
+        reason = "it is not showing";
+    else if (!interactable)
+        reason = "it is not interactable";
     if (!reason.empty()) {
         if (why) *why = reason;
         return false;

@@ -61,9 +61,13 @@ void Canvas::reflect(TypeBuilder<Canvas>& t) {
         .field("sortOrder", &Canvas::sortOrder);
 }
 
-void Panel::reflect(TypeBuilder<Panel>& t) { t.base<UiElement>().field("color", &Panel::color); }
+void Panel::reflect(TypeBuilder<Panel>& t) {
+    t.base<UiElement>().field("color", &Panel::color);
+}
 
-void Panel::onEnable() { Log::trace("shows " + object().path()); }
+void Panel::onEnable() {
+    Log::trace("shows " + object().path());
+}
 
 void Panel::onDisable() {
     if (!object().destroyed()) Log::trace("hides " + object().path());

@@ -92,7 +92,8 @@ bool displayAvailable() {
     // to the invisible drivers too: only a driver that shows something counts, unless the
     // caller asked for one by name.
     const char* current = SDL_GetCurrentVideoDriver();
-    bool invisible = current && (std::strcmp(current, "offscreen") == 0 || std::strcmp(current, "dummy") == 0);
+    bool invisible =
+        current && (std::strcmp(current, "offscreen") == 0 || std::strcmp(current, "dummy") == 0);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return explicitDriver || !invisible;
 }

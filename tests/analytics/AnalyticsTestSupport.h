@@ -18,7 +18,8 @@ struct EventLog {
     EventLog() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::filesystem::temp_directory_path() /
-              ("heist-analytics-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+              ("heist-analytics-" + std::to_string(::getpid()) + "-" + info->test_suite_name() +
+               "-" + info->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         AnalyticsSdk::instance().setDirectory(dir.string());

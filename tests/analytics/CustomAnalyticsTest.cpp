@@ -23,23 +23,38 @@ TEST(CustomAnalytics, BuildersSendOneNameAndWriteTheirLogLinesInOrder) {
         Lines log;
     };
     const Case cases[] = {
-        {"two-part start keeps blanks", [] { CustomAnalytics::logLevelStarted("Privacy Panel", ""); },
+        {"two-part start keeps blanks",
+         [] { CustomAnalytics::logLevelStarted("Privacy Panel", ""); },
          "level_started_Privacy Panel_",
          {"level  Privacy Panel", "Analytics: level_startedPrivacy Panel_",
           "Analytics: logLevelStarted:Privacy Panel:"}},
-        {"three-part start rewrites", [] { CustomAnalytics::logLevelStarted("World 1", "Bank Job", "7"); },
-         "level_started_Bank_Job_7", {"Analytics: level_startedBank_Job_7"}},
-        {"failure rewrites", [] { CustomAnalytics::logLevelFailed("Times Up", "3"); }, "level_failed_Times_Up_3",
+        {"three-part start rewrites",
+         [] { CustomAnalytics::logLevelStarted("World 1", "Bank Job", "7"); },
+         "level_started_Bank_Job_7",
+         {"Analytics: level_startedBank_Job_7"}},
+        {"failure rewrites",
+         [] { CustomAnalytics::logLevelFailed("Times Up", "3"); },
+         "level_failed_Times_Up_3",
          {"Analytics: level_failed_Times_Up_3"}},
-        {"three-part failure names the world", [] { CustomAnalytics::logLevelFailed("W 1", "Shot down", "2"); },
-         "level_failed_Shot_down_2", {"Analytics: level_failed_Shot_down_2", "Analytics: logLevelFailed:W 1:Shot_down:2"}},
-        {"completion rewrites", [] { CustomAnalytics::logLevelCompleted("Big Win", "-4"); },
-         "level_completed_Big_Win_-4", {"Analytics: level_completed_Big_Win_-4"}},
-        {"three-part completion", [] { CustomAnalytics::logLevelCompleted("w", "Big Win", "4"); },
-         "level_completed_Big_Win_4", {"Analytics: level_completed_Big_Win_4"}},
-        {"design event rewrites", [] { CustomAnalytics::logDesignEvent("Shop Opened"); }, "Shop_Opened",
+        {"three-part failure names the world",
+         [] { CustomAnalytics::logLevelFailed("W 1", "Shot down", "2"); },
+         "level_failed_Shot_down_2",
+         {"Analytics: level_failed_Shot_down_2", "Analytics: logLevelFailed:W 1:Shot_down:2"}},
+        {"completion rewrites",
+         [] { CustomAnalytics::logLevelCompleted("Big Win", "-4"); },
+         "level_completed_Big_Win_-4",
+         {"Analytics: level_completed_Big_Win_-4"}},
+        {"three-part completion",
+         [] { CustomAnalytics::logLevelCompleted("w", "Big Win", "4"); },
+         "level_completed_Big_Win_4",
+         {"Analytics: level_completed_Big_Win_4"}},
+        {"design event rewrites",
+         [] { CustomAnalytics::logDesignEvent("Shop Opened"); },
+         "Shop_Opened",
          {"Analytics: Shop_Opened"}},
-        {"punctuation passes", [] { CustomAnalytics::logLevelFailed("TimesUp!!", "0"); }, "level_failed_TimesUp!!_0",
+        {"punctuation passes",
+         [] { CustomAnalytics::logLevelFailed("TimesUp!!", "0"); },
+         "level_failed_TimesUp!!_0",
          {"Analytics: level_failed_TimesUp!!_0"}},
     };
     for (const auto& c : cases) {
@@ -77,7 +92,8 @@ TEST(AnalyticsSdk, EachEventIsOneJsonLineWithTimeSessionAndEscapedName) {
     AnalyticsSdk::instance().logEvent("second");
     auto lines = events.lines();
     ASSERT_EQ(lines.size(), 2u);
-    const std::string tail = ", \"session\": \"run-7\", \"name\": \"quote\\\" back\\\\ tab\\t nl\\n bell\\u0007 é\"}";
+    const std::string tail =
+        ", \"session\": \"run-7\", \"name\": \"quote\\\" back\\\\ tab\\t nl\\n bell\\u0007 é\"}";
     ASSERT_EQ(lines[0].rfind("{\"t\": ", 0), 0u) << lines[0];
     ASSERT_GT(lines[0].size(), tail.size());
     EXPECT_EQ(lines[0].substr(lines[0].size() - tail.size()), tail);
@@ -90,11 +106,13 @@ TEST(AnalyticsSdk, EachEventIsOneJsonLineWithTimeSessionAndEscapedName) {
 TEST(AnalyticsSdk, WithoutADirectoryEventsGoNowhereAndTheCheckSaysDisabled) {
     AnalyticsSdk::instance().setDirectory({});
     EXPECT_NO_THROW(AnalyticsSdk::instance().logEvent("x"));
-    EXPECT_EQ(AnalyticsSdk::instance().checkDependenciesAsync().get(), DependencyStatus::UnavailableDisabled);
+    EXPECT_EQ(AnalyticsSdk::instance().checkDependenciesAsync().get(),
+              DependencyStatus::UnavailableDisabled);
     test::EventLog events;
     EXPECT_EQ(AnalyticsSdk::instance().checkDependenciesAsync().get(), DependencyStatus::Available);
     AnalyticsSdk::instance().setDirectory((events.dir / "missing").string());
-    EXPECT_EQ(AnalyticsSdk::instance().checkDependenciesAsync().get(), DependencyStatus::UnavailableInvalid);
+    EXPECT_EQ(AnalyticsSdk::instance().checkDependenciesAsync().get(),
+              DependencyStatus::UnavailableInvalid);
     EXPECT_THROW(AnalyticsSdk::instance().logEvent("x"), AnalyticsSdkError);
 }
 

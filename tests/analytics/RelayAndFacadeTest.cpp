@@ -64,8 +64,9 @@ TEST_F(Relay, EveryOperationSendsItsNameExactly) {
 TEST_F(Relay, MissionSelectionKeepsTheBlankWhereAFailureLabelGetsAnUnderscore) {
     relay->MissionSelection("Night Shift");
     relay->lvl_Selectbtn(3);
-    EXPECT_EQ(events.names(), (std::vector<std::string>{"level_started_MissionSelection_Night Shift",
-                                                        "level_started_LevelSelection_3"}));
+    EXPECT_EQ(events.names(),
+              (std::vector<std::string>{"level_started_MissionSelection_Night Shift",
+                                        "level_started_LevelSelection_3"}));
 }
 
 TEST_F(Relay, TheLatestRelayRegistersAndAMissingOneIsReportedOnce) {
@@ -111,8 +112,9 @@ TEST_F(Facade, AnalyticsEntriesSendTheirOwnSchemeAndLetFailuresThrough) {
     ads->LevelStart("Vault", "9");
     ads->LevelComplete("Vault", 12.5f, "9");
     ads->LevelFail("Vault", "Caught", "9");
-    EXPECT_EQ(events.names(), (std::vector<std::string>{"Shop Open", "Vault:9:Started", "Vault:9:Completed",
-                                                        "Vault:9:Failed:Caught"}));
+    EXPECT_EQ(events.names(),
+              (std::vector<std::string>{"Shop Open", "Vault:9:Started", "Vault:9:Completed",
+                                        "Vault:9:Failed:Caught"}));
     EXPECT_TRUE(log.lines().empty());
     events.breakSink();
     EXPECT_THROW(ads->LevelStart("Vault", "9"), AnalyticsSdkError);
@@ -136,7 +138,8 @@ TEST_F(Facade, ReadinessCheckOnTheFirstFrameLogsTheOutcome) {
         LogCapture log;
         e.createObject("Ads")->addComponent<AdsManager_QT>();
         std::vector<std::string> seen;
-        EXPECT_FALSE(log.contains("Analytics:")) << "the answer is read on a frame, not at creation";
+        EXPECT_FALSE(log.contains("Analytics:"))
+            << "the answer is read on a frame, not at creation";
         for (int i = 0; i < 3; ++i) {
             e.step(1.0 / 60);
             seen.clear();

@@ -26,7 +26,8 @@ struct FrontendGame : ::testing::Test {
     FrontendGame() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::filesystem::temp_directory_path() /
-              ("heist-frontend-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+              ("heist-frontend-" + std::to_string(::getpid()) + "-" + info->test_suite_name() +
+               "-" + info->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
@@ -89,7 +90,8 @@ struct FrontendGame : ::testing::Test {
         const std::string key = "\"name\": \"";
         for (std::string l; std::getline(in, l);) {
             auto p = l.find(key);
-            if (p != std::string::npos && l.size() >= 2) out.push_back(l.substr(p + key.size(), l.size() - 2 - p - key.size()));
+            if (p != std::string::npos && l.size() >= 2)
+                out.push_back(l.substr(p + key.size(), l.size() - 2 - p - key.size()));
         }
         return out;
     }

@@ -8,7 +8,6 @@
 #include <regex>
 
 #include "ads/AdsManager_QT.h"
-#include "tests/support/LabelTrace.h"
 #include "app/Game.h"
 #include "frontend/SoundManager.h"
 #include "mission/GameplayScript_Handler.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/TextLabel.h"
 #include "progress/SavedKeys.h"
 #include "progress/StoreScriptHandler.h"
+#include "tests/support/LabelTrace.h"
 
 namespace fs = std::filesystem;
 
@@ -34,7 +34,8 @@ struct Game : ::testing::Test {
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dataDir = fs::temp_directory_path() / ("heist-app-" + std::to_string(::getpid()) + "-" + info->name());
+        dataDir = fs::temp_directory_path() /
+                  ("heist-app-" + std::to_string(::getpid()) + "-" + info->name());
         fs::remove_all(dataDir);
         fs::create_directories(dataDir);
     }
@@ -94,7 +95,9 @@ struct Game : ::testing::Test {
             if (lines[i].text.find(needle) != std::string::npos) return static_cast<int>(i);
         return -1;
     }
-    std::vector<std::string> textsOf(std::string_view path) const { return test::labelTexts(log, path); }
+    std::vector<std::string> textsOf(std::string_view path) const {
+        return test::labelTexts(log, path);
+    }
     SettingsStore& store() { return engine->settings(); }
 };
 
@@ -106,10 +109,13 @@ TEST_F(Game, TimeUpInTheFirstMissionFailsItOnTheFreshInstallation) {
     EXPECT_TRUE(showing("Canvas/ObjectiveDialog"));
     EXPECT_FALSE(showing("Canvas/LoadingScreen"));
     run(2);
-    EXPECT_TRUE(log.contains("text Canvas/ObjectiveDialog/Text = \"Break into the electronics shop and take the safe's cash.\""));
+    EXPECT_TRUE(
+        log.contains("text Canvas/ObjectiveDialog/Text = \"Break into the electronics shop and "
+                     "take the safe's cash.\""));
     std::vector<std::string> readouts = textsOf("Canvas/HUD/Timer");
     ASSERT_FALSE(readouts.empty());
-    for (const auto& r : readouts) EXPECT_TRUE(std::regex_match(r, std::regex(R"( \d\d : \d\d)"))) << r;
+    for (const auto& r : readouts)
+        EXPECT_TRUE(std::regex_match(r, std::regex(R"( \d\d : \d\d)"))) << r;
     EXPECT_EQ(readouts.front(), " 04 : 59");
 
     ASSERT_TRUE(runUntil([&] { return log.contains("hhkahlha"); }, 300));
@@ -141,30 +147,38 @@ TEST_F(Game, AMissionWithACutScenePlaysItBeforeTheDialog) {
     EXPECT_FALSE(showing("Missions/Hot Wheels/CutScene"));
     EXPECT_FALSE(showing("Canvas/SkipButton"));
     run(2);
-    EXPECT_TRUE(log.contains("text Canvas/ObjectiveDialog/Text = \"Steal the collector's car and deliver it to the garage.\""));
+    EXPECT_TRUE(
+        log.contains("text Canvas/ObjectiveDialog/Text = \"Steal the collector's car and deliver "
+                     "it to the garage.\""));
     script("0 click Canvas/ObjectiveDialog/StartButton\n", 0.1);
     EXPECT_FALSE(showing("Canvas/ObjectiveDialog"));
 }
 
 TEST_F(Game, AReportedSuccessPaysOnceUnlocksCountsUpAndTheButtonsLoadTheRightScenes) {
     start();
-    script("0 set SelectedLevel int 1\n"
-           "0 set TotalLevelsUnlocked int 1\n"
-           "0 set TotalCoinsEarned int 50\n"
-           "0 set FirstTimeComing_1 int 1\n"  // the menu's first-launch grant is behind us
-           "5 call Gameplay GameplayScript_Handler.levelFail_CompleteStatusEvent true\n",
-           8);
+    script(
+        "0 set SelectedLevel int 1\n"
+        "0 set TotalLevelsUnlocked int 1\n"
+        "0 set TotalCoinsEarned int 50\n"
+        "0 set FirstTimeComing_1 int 1\n"  // the menu's first-launch grant is behind us
+        "5 call Gameplay GameplayScript_Handler.levelFail_CompleteStatusEvent true\n",
+        8);
     EXPECT_TRUE(showing("Canvas/CompleteScreen"));
     EXPECT_EQ(store().getInt(keys::TotalCoinsEarned), 50 + kRewards[1]);
     EXPECT_EQ(store().getInt(keys::TotalLevelsUnlocked), 2);
     EXPECT_EQ(textsOf("Canvas/CompleteScreen/Coins"),
-              (std::vector<std::string>{"0", "25", "50", "75", "100", "125", "150", "175", "200", "225", "250"}));
+              (std::vector<std::string>{"0", "25", "50", "75", "100", "125", "150", "175", "200",
+                                        "225", "250"}));
     EXPECT_EQ(engine->timeScale(), 0);
 
     // Restart: whole percentages, each followed by "%", then a fresh run of the same mission.
     GameplayScript_Handler* first = GameplayScript_Handler::gsh.get();
     script("0 click Canvas/CompleteScreen/RestartButton\n", 0.1);
-    ASSERT_TRUE(runUntil([&] { return GameplayScript_Handler::gsh.get() && GameplayScript_Handler::gsh.get() != first; }, 2));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return GameplayScript_Handler::gsh.get() && GameplayScript_Handler::gsh.get() != first;
+        },
+        2));
     std::vector<std::string> percents = textsOf("Canvas/LoadingScreen/Percent");
     ASSERT_GE(percents.size(), 2u);
     for (const auto& p : percents) EXPECT_TRUE(std::regex_match(p, std::regex(R"(\d{1,3}%)"))) << p;
@@ -172,21 +186,24 @@ TEST_F(Game, AReportedSuccessPaysOnceUnlocksCountsUpAndTheButtonsLoadTheRightSce
     EXPECT_EQ(store().getInt(keys::TotalCoinsEarned), 50 + kRewards[1]) << "paid once";
 
     // Next, from the success screen of the reloaded run: mission 2.
-    script("4 call Gameplay GameplayScript_Handler.levelFail_CompleteStatusEvent true\n"
-           "7 click Canvas/CompleteScreen/NextButton\n",
-           7.2);
+    script(
+        "4 call Gameplay GameplayScript_Handler.levelFail_CompleteStatusEvent true\n"
+        "7 click Canvas/CompleteScreen/NextButton\n",
+        7.2);
     EXPECT_EQ(store().getInt(keys::SelectedLevel), 2);
-    EXPECT_EQ(store().getInt(keys::TotalLevelsUnlocked), 2) << "replaying mission 1 unlocks nothing";
+    EXPECT_EQ(store().getInt(keys::TotalLevelsUnlocked), 2)
+        << "replaying mission 1 unlocks nothing";
     EXPECT_EQ(store().getInt(keys::TotalCoinsEarned), 50 + 2 * kRewards[1]);
     run(0.1);
     EXPECT_TRUE(showing("Missions/Cash Point"));
 
     // Home from the pause dialog: the main menu.
-    script("4 click Canvas/HUD/PauseButton\n"
-           "4.2 click Canvas/PauseScreen/ResumeButton\n"
-           "4.4 click Canvas/HUD/PauseButton\n"
-           "4.6 click Canvas/PauseScreen/HomeButton\n",
-           6);
+    script(
+        "4 click Canvas/HUD/PauseButton\n"
+        "4.2 click Canvas/PauseScreen/ResumeButton\n"
+        "4.4 click Canvas/HUD/PauseButton\n"
+        "4.6 click Canvas/PauseScreen/HomeButton\n",
+        6);
     EXPECT_EQ(engine->activeSceneIndex(), 1);
     EXPECT_EQ(StoreScriptHandler::storeScript->getTotalEarnedCoins(), 50 + 2 * kRewards[1]);
 
@@ -204,10 +221,11 @@ TEST_F(Game, AReportedSuccessPaysOnceUnlocksCountsUpAndTheButtonsLoadTheRightSce
 
 TEST_F(Game, NextAfterTheLastMissionPicksAnEarlierOne) {
     start();
-    script("0 set SelectedLevel int 9\n0 set TotalLevelsUnlocked int 9\n"
-           "16 call Gameplay GameplayScript_Handler.levelFail_CompleteStatusEvent true\n"
-           "19 call Gameplay GameplayScript_Handler.next\n",
-           19.2);
+    script(
+        "0 set SelectedLevel int 9\n0 set TotalLevelsUnlocked int 9\n"
+        "16 call Gameplay GameplayScript_Handler.levelFail_CompleteStatusEvent true\n"
+        "19 call Gameplay GameplayScript_Handler.next\n",
+        19.2);
     EXPECT_EQ(store().getInt(keys::TotalLevelsUnlocked), 9);
     int next = store().getInt(keys::SelectedLevel);
     EXPECT_GE(next, 0);
@@ -222,7 +240,8 @@ TEST_F(Game, LongLivedObjectsComeFromTheBootstrapOnceWhateverTheFirstScene) {
         ASSERT_NE(StoreScriptHandler::storeScript.get(), nullptr);
         ASSERT_NE(SoundManager::_SoundManager.get(), nullptr);
         ASSERT_NE(AdsManager_QT::instance.get(), nullptr);
-        EXPECT_EQ(StoreScriptHandler::storeScript->rewardPerLevels, std::vector<int>(std::begin(kRewards), std::end(kRewards)));
+        EXPECT_EQ(StoreScriptHandler::storeScript->rewardPerLevels,
+                  std::vector<int>(std::begin(kRewards), std::end(kRewards)));
         StoreScriptHandler* ledger = StoreScriptHandler::storeScript.get();
         SoundManager* sound = SoundManager::_SoundManager.get();
         std::size_t persistent = engine->persistentRoots().size();
@@ -240,11 +259,12 @@ TEST_F(Game, LongLivedObjectsComeFromTheBootstrapOnceWhateverTheFirstScene) {
 TEST_F(Game, ASinkThatCannotWriteIsLoggedAndTheGameGoesOn) {
     fs::create_directories(dataDir / "analytics.jsonl");  // the event file's place is taken
     start();
-    script("0 set SelectedLevel int 0\n"
-           "4 call Gameplay GameplayScript_Handler.pauseGameDialoug\n"
-           "5 call Gameplay GameplayScript_Handler.resumeGameplay\n"
-           "6 call Gameplay GameplayScript_Handler.levelFail_CompleteStatusEvent false\n",
-           9);
+    script(
+        "0 set SelectedLevel int 0\n"
+        "4 call Gameplay GameplayScript_Handler.pauseGameDialoug\n"
+        "5 call Gameplay GameplayScript_Handler.resumeGameplay\n"
+        "6 call Gameplay GameplayScript_Handler.levelFail_CompleteStatusEvent false\n",
+        9);
     EXPECT_EQ(log.count("Analytics: Error in Analytics: "), 3);
     EXPECT_TRUE(showing("Canvas/FailedScreen"));
     EXPECT_GE(lineIndex("level  GP_Pause_Home"), 0);

@@ -20,7 +20,10 @@ constexpr const char* kMissions = "Canvas/SafeArea/LevelSelection/Missions";
 struct FrontendFlow : test::FrontendGame {
     SoundSource& music() { return *SoundManager::_SoundManager->musicSourceForTests(); }
     float master() { return AudioSystem::of(*engine)->masterVolume(); }
-    bool locked(int i) { return find(std::string(kMissions) + "/Mission" + std::to_string(i) + "/Lock")->activeSelf(); }
+    bool locked(int i) {
+        return find(std::string(kMissions) + "/Mission" + std::to_string(i) + "/Lock")
+            ->activeSelf();
+    }
     /// The gameplay scene's home button, and the frames of the load back to the menu.
     void goHome() {
         call("GameplayScript_Handler", "home");
@@ -114,7 +117,8 @@ TEST_F(FrontendFlow, SoundSwitchedOffStaysOffOnTheFirstPressAfterAMission) {
     ASSERT_EQ(engine->activeSceneIndex(), 1);
     EXPECT_FLOAT_EQ(master(), 0);
     click(sound);
-    EXPECT_FLOAT_EQ(master(), 0) << "the menu's switch starts as on: the first press turns it 'off'";
+    EXPECT_FLOAT_EQ(master(), 0)
+        << "the menu's switch starts as on: the first press turns it 'off'";
     click(sound);
     EXPECT_FLOAT_EQ(master(), 1);
 }

@@ -1,6 +1,5 @@
 // The heist command as a player or a bot runs it: exit codes, messages and log lines.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <array>
@@ -20,7 +19,8 @@ struct Outcome {
 
 Outcome heist(const std::string& args) {
     Outcome r;
-    std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ALSOFT_DRIVERS=null ") + HEIST_BINARY + " " + args + " 2>&1";
+    std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ALSOFT_DRIVERS=null ") +
+                      HEIST_BINARY + " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf{};
@@ -32,8 +32,9 @@ Outcome heist(const std::string& args) {
 }
 
 struct Cli : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("heist-cli-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir = fs::temp_directory_path() /
+                   ("heist-cli-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     void SetUp() override { fs::create_directories(dir); }
     void TearDown() override { fs::remove_all(dir); }
     std::string data() const { return "--data-dir " + (dir / "data").string(); }
@@ -57,7 +58,8 @@ TEST_F(Cli, BadStartsEndWithAClearMessageAndExitCodeTwo) {
         {"--headless --fps 0", "--fps needs a number"},
         {"--headless --seconds 1 --frames 3", "not both"},
         {"--headless --data-dir " + (blocked / "sub").string(), "cannot create the data directory"},
-        {"--headless " + data() + " --script " + file("bad.script", "1 click A\nlater quit\n"), "bad.script:2: expected a time"},
+        {"--headless " + data() + " --script " + file("bad.script", "1 click A\nlater quit\n"),
+         "bad.script:2: expected a time"},
     };
     for (const Case& c : cases) {
         Outcome r = heist(c.args);
@@ -68,8 +70,8 @@ TEST_F(Cli, BadStartsEndWithAClearMessageAndExitCodeTwo) {
 
 TEST_F(Cli, HeadlessRunPrintsStampedLinesAndQuitsCleanly) {
     std::string script = file("quit.script", "0.5 set Probe int 7\n1 quit\n");
-    Outcome r = heist("--headless --scene 1 --seconds 10 --log " + (dir / "run.log").string() + " " + data() +
-                  " --script " + script);
+    Outcome r = heist("--headless --scene 1 --seconds 10 --log " + (dir / "run.log").string() +
+                      " " + data() + " --script " + script);
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("] trace     set Probe = 7"), std::string::npos) << r.output;
     std::ifstream log(dir / "run.log");
@@ -84,13 +86,18 @@ TEST_F(Cli, HeadlessRunPrintsStampedLinesAndQuitsCleanly) {
 TEST_F(Cli, ATapAtAButtonsScreenPositionReachesTheSameClickAsClickingItByPath) {
     // The consent panel's accept button sits right of centre, low on a 1280x720 screen.
     std::string byTap = file("tap.script", "0.5 tap 820 204\n1 quit\n");
-    std::string byPath = file("click.script", "0.5 click Canvas/SafeArea/PolicyPanel/Accept\n1 quit\n");
-    Outcome tap = heist("--headless --scene 0 --data-dir " + (dir / "a").string() + " --script " + byTap);
-    Outcome click = heist("--headless --scene 0 --data-dir " + (dir / "b").string() + " --script " + byPath);
+    std::string byPath =
+        file("click.script", "0.5 click Canvas/SafeArea/PolicyPanel/Accept\n1 quit\n");
+    Outcome tap =
+        heist("--headless --scene 0 --data-dir " + (dir / "a").string() + " --script " + byTap);
+    Outcome click =
+        heist("--headless --scene 0 --data-dir " + (dir / "b").string() + " --script " + byPath);
     for (const Outcome* o : {&tap, &click}) {
         EXPECT_EQ(o->code, 0) << o->output;
-        EXPECT_NE(o->output.find("click Canvas/SafeArea/PolicyPanel/Accept"), std::string::npos) << o->output;
-        EXPECT_NE(o->output.find("hides Canvas/SafeArea/PolicyPanel"), std::string::npos) << o->output;
+        EXPECT_NE(o->output.find("click Canvas/SafeArea/PolicyPanel/Accept"), std::string::npos)
+            << o->output;
+        EXPECT_NE(o->output.find("hides Canvas/SafeArea/PolicyPanel"), std::string::npos)
+            << o->output;
     }
     EXPECT_EQ(heist("settings get PrivacyPolicy --data-dir " + (dir / "a").string()).output, "1\n");
 }
@@ -98,11 +105,15 @@ TEST_F(Cli, ATapAtAButtonsScreenPositionReachesTheSameClickAsClickingItByPath) {
 TEST_F(Cli, ValidateReportsEveryFaultAndFailsOnAny) {
     fs::path content = dir / "content";
     fs::create_directories(content / "scenes");
-    std::ofstream(content / "build.yaml") << "scenes:\n  - {name: only, file: scenes/only.yaml}\n  - {name: gone, file: scenes/gone.yaml}\n";
-    std::ofstream(content / "scenes/only.yaml") << "objects:\n  - name: A\n    components:\n      - {type: NoSuchThing}\n";
+    std::ofstream(content / "build.yaml") << "scenes:\n  - {name: only, file: scenes/only.yaml}\n  "
+                                             "- {name: gone, file: scenes/gone.yaml}\n";
+    std::ofstream(content / "scenes/only.yaml")
+        << "objects:\n  - name: A\n    components:\n      - {type: NoSuchThing}\n";
     Outcome r = heist("validate " + content.string());
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.output.find("scenes/only.yaml:4: unknown component type 'NoSuchThing'"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("scenes/only.yaml:4: unknown component type 'NoSuchThing'"),
+              std::string::npos)
+        << r.output;
     EXPECT_NE(r.output.find("no file 'scenes/gone.yaml'"), std::string::npos) << r.output;
     Outcome ok = heist("validate");
     EXPECT_EQ(ok.code, 0) << ok.output;

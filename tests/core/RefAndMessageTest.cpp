@@ -14,7 +14,9 @@ public:
     void Hit() { ++hits; }
     void Take(int v) { lastInt = v; }
     void Name(std::string s) { lastString = std::move(s); }
-    static void reflect(TypeBuilder<Target>& t) { t.op("Hit", &Target::Hit).op("Take", &Target::Take).op("Name", &Target::Name); }
+    static void reflect(TypeBuilder<Target>& t) {
+        t.op("Hit", &Target::Hit).op("Take", &Target::Take).op("Name", &Target::Name);
+    }
 };
 
 struct Refs : ::testing::Test {

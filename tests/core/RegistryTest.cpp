@@ -19,7 +19,9 @@ struct Ops : ScriptComponent {
     void B(bool v) { b = v; }
     void O(SceneObject* v) { o = v; }
     int R() { return 1; }
-    static void reflect(TypeBuilder<Ops>& t) { t.op("F", &Ops::F).op("B", &Ops::B).op("O", &Ops::O).op("R", &Ops::R); }
+    static void reflect(TypeBuilder<Ops>& t) {
+        t.op("F", &Ops::F).op("B", &Ops::B).op("O", &Ops::O).op("R", &Ops::R);
+    }
 };
 
 TEST(Registry, OnlyOverriddenEveryFrameHooksAreMarked) {
@@ -52,10 +54,11 @@ TEST(Registry, ValueParsingIsStrict) {
         const char* text;
         bool ok;
     };
-    for (const Case& c : {Case{ArgType::Int, "12", true}, Case{ArgType::Int, "12.5", false}, Case{ArgType::Int, "", false},
-                          Case{ArgType::Float, "0.35", true}, Case{ArgType::Float, "x", false},
-                          Case{ArgType::Bool, "true", true}, Case{ArgType::Bool, "yes?", false},
-                          Case{ArgType::String, "any text", true}})
+    for (const Case& c :
+         {Case{ArgType::Int, "12", true}, Case{ArgType::Int, "12.5", false},
+          Case{ArgType::Int, "", false}, Case{ArgType::Float, "0.35", true},
+          Case{ArgType::Float, "x", false}, Case{ArgType::Bool, "true", true},
+          Case{ArgType::Bool, "yes?", false}, Case{ArgType::String, "any text", true}})
         EXPECT_EQ(Value::parse(c.t, c.text).has_value(), c.ok) << c.text;
 }
 

@@ -1,12 +1,12 @@
 // The desktop device hands web addresses to the system opener: exactly one argument, no shell,
 // and only http or https addresses. A recording opener stands in for xdg-open.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "platform/core/Log.h"
 #include "platform/device/DesktopDevice.h"
@@ -19,16 +19,18 @@ namespace {
 class DesktopDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("heist-device-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("heist-device-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         record_ = dir_ / "args.txt";
         opener_ = dir_ / "opener.sh";
         // Writes its argument count, then each argument on a line of its own.
-        std::ofstream(opener_) << "#!/bin/sh\n"
-                               << "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '"
-                               << record_.string() << "'\n";
+        std::ofstream(opener_)
+            << "#!/bin/sh\n"
+            << "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '"
+            << record_.string() << "'\n";
         fs::permissions(opener_, fs::perms::owner_all);
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -66,8 +68,15 @@ TEST_F(DesktopDeviceTest, HandsTheAddressOverAsOneLiteralArgument) {
 
 TEST_F(DesktopDeviceTest, RefusesAnythingButWebAddresses) {
     const std::string cases[] = {
-        "file:///etc/passwd", "javascript:alert(1)", "--help", "ftp://127.0.0.1/", "http://",
-        "http:///path", "http://127.0.0.1/a b", "http://127.0.0.1/\nrm", "",
+        "file:///etc/passwd",
+        "javascript:alert(1)",
+        "--help",
+        "ftp://127.0.0.1/",
+        "http://",
+        "http:///path",
+        "http://127.0.0.1/a b",
+        "http://127.0.0.1/\nrm",
+        "",
     };
     DesktopDevice device(opener_.string());
     for (const std::string& url : cases) {

@@ -23,8 +23,11 @@ struct Store : test::FrontendTest {
     /// Which of left, right, select, buy and price are showing, as "LRSBP" letters.
     std::string controls() {
         std::string s;
-        for (auto [name, letter] : {std::pair{"Store/Left", 'L'}, {"Store/Right", 'R'}, {"Store/Select", 'S'},
-                                    {"Store/Buy", 'B'}, {"Store/Price", 'P'}})
+        for (auto [name, letter] : {std::pair{"Store/Left", 'L'},
+                                    {"Store/Right", 'R'},
+                                    {"Store/Select", 'S'},
+                                    {"Store/Buy", 'B'},
+                                    {"Store/Price", 'P'}})
             s += shown(name) ? letter : '-';
         return s;
     }
@@ -65,8 +68,8 @@ TEST_F(Store, BuyingNeedsTheWholePriceAndDeductsIt) {
         int after;
     };
     const Case cases[] = {
-        {1, 1000, true, 0},      // exactly the price
-        {1, 999, false, 999},    // one coin short
+        {1, 1000, true, 0},    // exactly the price
+        {1, 999, false, 999},  // one coin short
         {2, 2500, true, 500},
     };
     for (const Case& c : cases) {
@@ -78,9 +81,11 @@ TEST_F(Store, BuyingNeedsTheWholePriceAndDeductsIt) {
         store().buyProduct();
         EXPECT_EQ(coins(), c.after);
         EXPECT_EQ(shown("Store/NotEnough"), !c.bought);
-        EXPECT_EQ(engine.settings().getInt("UnlockedPlayer" + std::to_string(c.character), 0), c.bought ? 1 : 0);
+        EXPECT_EQ(engine.settings().getInt("UnlockedPlayer" + std::to_string(c.character), 0),
+                  c.bought ? 1 : 0);
         EXPECT_EQ(controls().substr(2), c.bought ? "S--" : "-BP");
-        EXPECT_EQ(comp<TextLabel>("UI/Main/Coins").text, c.bought ? std::to_string(c.after) : labelBefore)
+        EXPECT_EQ(comp<TextLabel>("UI/Main/Coins").text,
+                  c.bought ? std::to_string(c.after) : labelBefore)
             << "the menu's labels follow a purchase";
     }
     EXPECT_FALSE(engine.settings().hasKey("currentSelectedPlayer"));

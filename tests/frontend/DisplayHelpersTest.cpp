@@ -119,8 +119,8 @@ TEST_F(FrontendTest, SafeAeraAnchorsThePanelToTheSafeArea) {
     };
     const Case cases[] = {
         {{0, 0, 1920, 1080}, {0, 0}, {1, 1}},
-        {{96, 0, 1728, 1080}, {0.05f, 0}, {0.95f, 1}},          // notch left, bar right
-        {{0, 54, 1920, 972}, {0, 0.05f}, {1, 0.95f}},           // bars top and bottom
+        {{96, 0, 1728, 1080}, {0.05f, 0}, {0.95f, 1}},  // notch left, bar right
+        {{0, 54, 1920, 972}, {0, 0.05f}, {1, 0.95f}},   // bars top and bottom
     };
     start({""});
     for (const Case& c : cases) {
@@ -153,12 +153,15 @@ TEST_F(FrontendTest, EnableRelayRaisesItsHookThenNotesIt) {
     o->setActive(false);
     auto* relay = o->addComponent<EnableAndDisable>();
     std::vector<std::string> order;
-    relay->OnEnableEvent.addListener([&] { order.push_back("enable hook, " + std::to_string(log.count("enabled"))); });
-    relay->OnDisableEvent.addListener([&] { order.push_back("disable hook, " + std::to_string(log.count("disabled"))); });
+    relay->OnEnableEvent.addListener(
+        [&] { order.push_back("enable hook, " + std::to_string(log.count("enabled"))); });
+    relay->OnDisableEvent.addListener(
+        [&] { order.push_back("disable hook, " + std::to_string(log.count("disabled"))); });
     o->setActive(true);
     o->setActive(false);
     o->setActive(true);
-    EXPECT_EQ(order, (std::vector<std::string>{"enable hook, 0", "disable hook, 0", "enable hook, 1"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"enable hook, 0", "disable hook, 0", "enable hook, 1"}));
     EXPECT_EQ(log.count("EnableAndDisable: Door enabled"), 2);
     EXPECT_EQ(log.count("EnableAndDisable: Door disabled"), 1);
     // The listeners hold this test's locals; the engine outlives them.

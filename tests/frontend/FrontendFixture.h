@@ -78,7 +78,9 @@ struct FrontendTest : ::testing::Test {
         for (int i = 0; i < n; ++i) engine.step(dt);
     }
     /// Steps until `seconds` of frames have run.
-    void run(double seconds, double dt = 1.0 / 60) { frames(static_cast<int>(seconds / dt + 0.5), dt); }
+    void run(double seconds, double dt = 1.0 / 60) {
+        frames(static_cast<int>(seconds / dt + 0.5), dt);
+    }
 
     SceneObject& at(std::string_view path) {
         SceneObject* o = engine.findByPath(path);

@@ -21,7 +21,9 @@ struct Menu : test::FrontendTest {
         frames(1);  // the menu's first frame
     }
     MainMenu_Manager& menu() { return comp<MainMenu_Manager>("Menu"); }
-    bool locked(int i) { return at("UI/Levels/Buttons/L" + std::to_string(i) + "/Lock").activeSelf(); }
+    bool locked(int i) {
+        return at("UI/Levels/Buttons/L" + std::to_string(i) + "/Lock").activeSelf();
+    }
     std::string text(std::string_view path) { return comp<TextLabel>(path).text; }
     float master() { return AudioSystem::of(engine)->masterVolume(); }
 };
@@ -33,7 +35,8 @@ TEST_F(Menu, NewInstallationShowsTheFirstLaunchCoinsAndOnlyTheFirstMission) {
     EXPECT_EQ(engine.timeScale(), 1);
     EXPECT_EQ(engine.settings().getInt("ComingFromGP", -1), 0);
     EXPECT_EQ(MainMenu_Manager::mmsh.get(), &menu());
-    for (auto* label : {"UI/Main/Coins", "UI/Levels/Coins", "Store/Coins"}) EXPECT_EQ(text(label), "500") << label;
+    for (auto* label : {"UI/Main/Coins", "UI/Levels/Coins", "Store/Coins"})
+        EXPECT_EQ(text(label), "500") << label;
     SoundSource* music = SoundManager::_SoundManager->musicSourceForTests();
     EXPECT_EQ(music->clip->name, "menu");
     EXPECT_FLOAT_EQ(music->volume, 1);
@@ -156,7 +159,8 @@ TEST_F(Menu, WebPagesOpenTheirConfiguredAddressesAndReport) {
         const char* event;
     };
     const Case cases[] = {
-        {&MainMenu_Manager::OpenPrivacyLink, "http://127.0.0.1/p", "Analytics: level_startedPrivacy Panel_"},
+        {&MainMenu_Manager::OpenPrivacyLink, "http://127.0.0.1/p",
+         "Analytics: level_startedPrivacy Panel_"},
         {&MainMenu_Manager::OpenMoreapps, "http://127.0.0.1/m", "Analytics: level_startedMore _"},
         {&MainMenu_Manager::rateUsApp, "https://127.0.0.1/r", "Analytics: level_startedRate _"},
     };
@@ -181,7 +185,8 @@ TEST_F(Menu, RewardCoinsSettingsDialogAndQuit) {
     startMenu();
     menu().AddCoin();
     EXPECT_EQ(engine.settings().getInt("TotalCoinsEarned", 0), 700);
-    EXPECT_EQ(text("UI/Main/Coins"), "500") << "the labels are refreshed by the scene, not by AddCoin";
+    EXPECT_EQ(text("UI/Main/Coins"), "500")
+        << "the labels are refreshed by the scene, not by AddCoin";
     menu().updateCoins();
     EXPECT_EQ(text("UI/Main/Coins"), "700");
 

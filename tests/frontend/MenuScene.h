@@ -11,13 +11,16 @@ inline std::string menuScene() {
     for (int i = 0; i < 5; ++i) {
         const std::string n = std::to_string(i);
         missions += "              - name: L" + n + "\n" +
-                    "                components: [{type: UiButton, onClick: [{target: Menu, component: MainMenu_Manager, "
-                    "op: selectLevel, arg: " + n + "}]}]\n" +
+                    "                components: [{type: UiButton, onClick: [{target: Menu, "
+                    "component: MainMenu_Manager, "
+                    "op: selectLevel, arg: " +
+                    n + "}]}]\n" +
                     "                children: [{name: Lock, components: [{type: Panel}]}]\n";
     }
     std::string models;
     for (int i = 0; i < 4; ++i)
-        models += std::string("      - {name: M") + std::to_string(i) + (i == 0 ? "" : ", active: false") + "}\n";
+        models += std::string("      - {name: M") + std::to_string(i) +
+                  (i == 0 ? "" : ", active: false") + "}\n";
     return R"(objects:
   - name: Analytics
     components: [{type: analytics}]
@@ -53,7 +56,8 @@ inline std::string menuScene() {
           - {name: Coins, components: [{type: TextLabel}]}
           - name: Buttons
             children:
-)" + missions + R"(
+)" + missions +
+           R"(
       - name: Settings
         active: false
         components:

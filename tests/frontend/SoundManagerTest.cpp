@@ -45,7 +45,8 @@ struct Sound : ::testing::Test {
 TEST_F(Sound, SourcesAreSetUpSilentWithOnlyTheMusicLooping) {
     ASSERT_NE(SoundManager::_SoundManager.get(), nullptr);
     engine.step(1.0 / 60);
-    for (SoundSource* s : {sound().musicSourceForTests(), sound().sfxSourceForTests(), sound().jingleSourceForTests()}) {
+    for (SoundSource* s : {sound().musicSourceForTests(), sound().sfxSourceForTests(),
+                           sound().jingleSourceForTests()}) {
         ASSERT_NE(s, nullptr);
         EXPECT_FALSE(s->isPlaying());
         EXPECT_FALSE(s->playOnCreate);

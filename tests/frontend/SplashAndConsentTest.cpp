@@ -12,7 +12,8 @@ namespace heist {
 namespace {
 
 // Consent hook -> the splash's delayed load, and a marker that shows when the hook ran.
-std::string splashScene(bool policyFirst = false, const std::string& url = "http://127.0.0.1/privacy") {
+std::string splashScene(bool policyFirst = false,
+                        const std::string& url = "http://127.0.0.1/privacy") {
     const std::string policy = R"(
   - name: Policy
     components:
@@ -64,7 +65,8 @@ TEST_F(Consent, FirstStartWaitsForAcceptThenGoesOnToTheMenu) {
     EXPECT_EQ(comp<ImageView>("Canvas/Image").picture, "ui/splash.png");
 
     int storedAtHook = -1;
-    policy().OnAcceptPolicy.addListener([&] { storedAtHook = engine.settings().getInt("PrivacyPolicy", 0); });
+    policy().OnAcceptPolicy.addListener(
+        [&] { storedAtHook = engine.settings().getInt("PrivacyPolicy", 0); });
     log.clear();
     click("Canvas/PolicyPanel/Accept");
     policy().OnAcceptPolicy.removeAllListeners();
@@ -90,7 +92,8 @@ TEST_F(Consent, FirstStartWaitsForAcceptThenGoesOnToTheMenu) {
 
 TEST_F(Consent, ALaterStartGoesOnAtOnceWithoutThePanel) {
     for (bool policyFirst : {false, true}) {
-        SCOPED_TRACE(policyFirst ? "consent object before the splash" : "splash before the consent object");
+        SCOPED_TRACE(policyFirst ? "consent object before the splash"
+                                 : "splash before the consent object");
         engine.settings().setInt("PrivacyPolicy", 1);
         log.clear();
         start({splashScene(policyFirst), "", ""});
@@ -120,7 +123,9 @@ TEST_F(Consent, TheLinkOpensOnlyWebAddresses) {
         std::string url;
         bool opens;
     };
-    const Case cases[] = {{"http://127.0.0.1/privacy", true}, {"javascript:alert(1)", false}, {"file:///etc/passwd", false}};
+    const Case cases[] = {{"http://127.0.0.1/privacy", true},
+                          {"javascript:alert(1)", false},
+                          {"file:///etc/passwd", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         auto& device = static_cast<HeadlessDevice&>(engine.device());

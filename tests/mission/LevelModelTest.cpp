@@ -13,7 +13,9 @@ public:
         auto& s = engine().settings();
         s.setInt(keys::indexed(keys::Item, kind), s.getInt(keys::indexed(keys::Item, kind)) + 1);
     }
-    static void reflect(TypeBuilder<StoreInventory>& t) { t.op("CollectItems", &StoreInventory::CollectItems); }
+    static void reflect(TypeBuilder<StoreInventory>& t) {
+        t.op("CollectItems", &StoreInventory::CollectItems);
+    }
 };
 
 void registerStandIns() {
@@ -36,7 +38,8 @@ TEST(LevelModel, MissionStartPlacesThePlayerAndShowsTheObjectiveLine) {
     EXPECT_EQ(run.at("Player")->position(), Vec3(301, 2, 3));
     EXPECT_EQ(run.text("Canvas/Secondary"), "M3 line 0");
     EXPECT_EQ(run.controller().returnLevelModelHandler(), run.model(3));
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(run.at("Missions/M" + std::to_string(i))->activeSelf(), i == 3);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(run.at("Missions/M" + std::to_string(i))->activeSelf(), i == 3);
 }
 
 TEST(LevelModel, ToolRecheckShowsLineOneOnlyForTheMissionsOwnTool) {
@@ -46,8 +49,8 @@ TEST(LevelModel, ToolRecheckShowsLineOneOnlyForTheMissionsOwnTool) {
         bool lineOne;
     };
     const Case cases[] = {
-        {0, {0}, true},  {0, {1, 2, 3}, false}, {6, {1}, true}, {6, {0}, false},
-        {9, {3}, true},  {9, {0, 1, 2}, false}, {3, {0, 1, 2, 3}, false},
+        {0, {0}, true}, {0, {1, 2, 3}, false}, {6, {1}, true},           {6, {0}, false},
+        {9, {3}, true}, {9, {0, 1, 2}, false}, {3, {0, 1, 2, 3}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("mission " + std::to_string(c.mission));
@@ -130,7 +133,8 @@ TEST_F(CutScene, TheSkipFlagAloneKeepsTheDialogClosedTheHandlerOpensIt) {
         run.controller().skipButtonPressed();
         EXPECT_TRUE(run.model(1)->skipCutScene);
         run.run(5);  // past the cut-scene's end
-        EXPECT_FALSE(run.showing("Canvas/Dialog")) << "a skip flag without the handler opens nothing";
+        EXPECT_FALSE(run.showing("Canvas/Dialog"))
+            << "a skip flag without the handler opens nothing";
     }
 
     MissionRun second(withCut(), selecting(1));
@@ -144,7 +148,8 @@ TEST_F(CutScene, TheSkipFlagAloneKeepsTheDialogClosedTheHandlerOpensIt) {
     EXPECT_FALSE(second.showing("Canvas/Skip"));
     int opened = second.log.count("shows Canvas/Dialog");
     second.run(5);
-    EXPECT_EQ(second.log.count("shows Canvas/Dialog"), opened) << "the cut-scene's end opens nothing more";
+    EXPECT_EQ(second.log.count("shows Canvas/Dialog"), opened)
+        << "the cut-scene's end opens nothing more";
 }
 
 }  // namespace

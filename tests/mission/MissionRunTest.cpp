@@ -69,15 +69,19 @@ TEST(MissionResult, SuccessPaysTheRewardUnlocksByTheRuleCountsUpAndFreezes) {
         EXPECT_EQ(run.store().getInt(keys::TotalLevelsUnlocked), c.unlockedAfter);
         EXPECT_EQ(run.controller().unlockedLevel, c.unlockedAfter);
         EXPECT_EQ(run.store().getInt(keys::TotalCoinsEarned), 1000 + rewardOf(c.selected));
-        EXPECT_EQ(run.log.count("Analytics: level_completed_Success_" + std::to_string(c.selected)), 1);
-        EXPECT_EQ(run.log.count("Analytics: level_"), 1) << "a success sends only the success event";
+        EXPECT_EQ(run.log.count("Analytics: level_completed_Success_" + std::to_string(c.selected)),
+                  1);
+        EXPECT_EQ(run.log.count("Analytics: level_"), 1)
+            << "a success sends only the success event";
         EXPECT_TRUE(run.log.contains("interstitial requested at placement Menu"));
         run.run(1);
         EXPECT_EQ(run.textsOf("Canvas/Complete/Coins"),
-                  (std::vector<std::string>{"0", "25", "50", "75", "100", "125", "150", "175", "200", "225", "250"}));
+                  (std::vector<std::string>{"0", "25", "50", "75", "100", "125", "150", "175",
+                                            "200", "225", "250"}));
         EXPECT_EQ(run.engine.timeScale(), 0);
         run.run(5);
-        EXPECT_EQ(run.store().getInt(keys::TotalCoinsEarned), 1000 + rewardOf(c.selected)) << "paid once";
+        EXPECT_EQ(run.store().getInt(keys::TotalCoinsEarned), 1000 + rewardOf(c.selected))
+            << "paid once";
     }
 }
 
@@ -158,7 +162,8 @@ TEST(MissionButtons, NextAdvancesOrDrawsAnEarlierMissionAfterTheLast) {
         ASSERT_LE(n, 8) << "the last mission is never drawn";
         ++seen[static_cast<std::size_t>(n)];
     }
-    for (int i = 0; i <= 8; ++i) EXPECT_GT(seen[static_cast<std::size_t>(i)], 0) << "mission " << i << " never drawn";
+    for (int i = 0; i <= 8; ++i)
+        EXPECT_GT(seen[static_cast<std::size_t>(i)], 0) << "mission " << i << " never drawn";
     EXPECT_EQ(GameplayScript_Handler::nextMission(0, 1), 0) << "a single mission repeats";
 }
 
@@ -226,7 +231,8 @@ TEST(MissionButtons, EveryButtonClicksWhenTheSoundManagerExists) {
     MissionRun run;
     run.run(4);
     auto* sfx = SoundManager::_SoundManager->sfxSourceForTests();
-    const char* ops[] = {"playButtonSound", "skipButtonPressed", "pauseGameDialoug", "resumeGameplay"};
+    const char* ops[] = {"playButtonSound", "skipButtonPressed", "pauseGameDialoug",
+                         "resumeGameplay"};
     for (const char* op : ops) {
         sfx->stop();
         EXPECT_EQ(run.at("Gameplay")->sendMessage(op), 1) << op;

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "ads/AdsComponents.h"
-#include "tests/support/LabelTrace.h"
 #include "analytics/AnalyticsComponents.h"
 #include "frontend/FrontendComponents.h"
 #include "mission/GameplayScript_Handler.h"
@@ -27,6 +26,7 @@
 #include "progress/ProgressComponents.h"
 #include "progress/SavedKeys.h"
 #include "progress/StoreScriptHandler.h"
+#include "tests/support/LabelTrace.h"
 
 namespace heist::test {
 
@@ -38,13 +38,15 @@ struct MissionSpec {
 struct SceneOptions {
     std::vector<MissionSpec> missions = std::vector<MissionSpec>(10);
     float loadingTime = 3;
-    bool relay = true;     ///< the scene holds an analytics relay
-    bool ledger = true;    ///< the bootstrap holds the ledger
-    bool facade = true;    ///< the bootstrap holds the ad facade
+    bool relay = true;         ///< the scene holds an analytics relay
+    bool ledger = true;        ///< the bootstrap holds the ledger
+    bool facade = true;        ///< the bootstrap holds the ad facade
     std::string missionExtra;  ///< extra YAML children under every mission (8-space indent)
 };
 
-inline int rewardOf(int mission) { return 100 * (mission + 1) + 5; }
+inline int rewardOf(int mission) {
+    return 100 * (mission + 1) + 5;
+}
 
 inline std::string gameplayYaml(const SceneOptions& o) {
     std::ostringstream y;
@@ -56,17 +58,21 @@ inline std::string gameplayYaml(const SceneOptions& o) {
     y << "  - name: Missions\n    children:\n";
     for (std::size_t i = 0; i < o.missions.size(); ++i) {
         const MissionSpec& m = o.missions[i];
-        y << "      - name: M" << i << "\n        active: false\n        position: [" << 100 * i << ", 0, 0]\n";
+        y << "      - name: M" << i << "\n        active: false\n        position: [" << 100 * i
+          << ", 0, 0]\n";
         y << "        components:\n          - type: LevelModel_Handler\n";
         y << "            primaryObjective: \"Objective " << i << "\"\n";
-        y << "            secondaryObjectives: [\"M" << i << " line 0\", \"M" << i << " line 1\"]\n";
+        y << "            secondaryObjectives: [\"M" << i << " line 0\", \"M" << i
+          << " line 1\"]\n";
         y << "            containsCutScene: " << (m.cutScene > 0 ? "true" : "false") << "\n";
         y << "            cutSceneDuration: " << m.cutScene << "\n";
         y << "            timeAloted: " << m.time << "\n";
-        y << "            timerScript: ./Timer\n            spawnPoint: ./Spawn\n            blackMarket: ./Market\n";
+        y << "            timerScript: ./Timer\n            spawnPoint: ./Spawn\n            "
+             "blackMarket: ./Market\n";
         if (m.cutScene > 0) y << "            cutScene: ./Cut\n";
         y << "            ShowObjective:\n";
-        y << "              - {target: ., component: LevelModel_Handler, op: ShowsecondaryObjectives, arg: 0}\n";
+        y << "              - {target: ., component: LevelModel_Handler, op: "
+             "ShowsecondaryObjectives, arg: 0}\n";
         y << "        children:\n";
         y << "          - name: Timer\n            components: [{type: TimerScript}]\n";
         y << "          - name: Spawn\n            position: [1, 2, 3]\n";
@@ -142,12 +148,15 @@ inline std::string bootstrapYaml(const SceneOptions& o) {
     std::ostringstream y;
     y << "objects:\n";
     if (o.ledger) {
-        y << "  - name: Ledger\n    components:\n      - type: StoreScriptHandler\n        rewardPerLevels: [";
-        for (std::size_t i = 0; i < o.missions.size(); ++i) y << (i ? ", " : "") << rewardOf(static_cast<int>(i));
+        y << "  - name: Ledger\n    components:\n      - type: StoreScriptHandler\n        "
+             "rewardPerLevels: [";
+        for (std::size_t i = 0; i < o.missions.size(); ++i)
+            y << (i ? ", " : "") << rewardOf(static_cast<int>(i));
         y << "]\n        costOfProduct: [0]\n";
     }
     y << "  - name: Sound\n    components:\n      - type: SoundManager\n"
-         "        mainMenuSound: {name: menu, length: 60}\n        gamePlaySound: {name: gameplay, length: 60}\n"
+         "        mainMenuSound: {name: menu, length: 60}\n        gamePlaySound: {name: gameplay, "
+         "length: 60}\n"
          "        buttonClick: {name: click, length: 0.1}\n";
     if (o.facade) y << "  - name: Ads\n    components: [{type: AdsManager_QT}]\n";
     return y.str();
@@ -155,9 +164,12 @@ inline std::string bootstrapYaml(const SceneOptions& o) {
 
 class TextScenes : public SceneProvider {
 public:
-    explicit TextScenes(std::string gameplay) : gameplay_(std::move(gameplay)), loader_("/nonexistent") {}
+    explicit TextScenes(std::string gameplay)
+        : gameplay_(std::move(gameplay)), loader_("/nonexistent") {}
     int sceneCount() const override { return 3; }
-    std::string sceneName(int i) const override { return i == 0 ? "splash" : i == 1 ? "menu" : "gameplay"; }
+    std::string sceneName(int i) const override {
+        return i == 0 ? "splash" : i == 1 ? "menu" : "gameplay";
+    }
     int sceneIndex(std::string_view n) const override {
         for (int i = 0; i < 3; ++i)
             if (n == sceneName(i)) return i;
@@ -195,7 +207,8 @@ struct MissionRun {
     LogCapture log;
     TextScenes* scenes = nullptr;
 
-    explicit MissionRun(const SceneOptions& o = {}, const std::function<void(SettingsStore&)>& preset = {}) {
+    explicit MissionRun(const SceneOptions& o = {},
+                        const std::function<void(SettingsStore&)>& preset = {}) {
         registerEverything();
         installUi(engine);
         installAudio(engine);
@@ -247,7 +260,9 @@ struct MissionRun {
         return o ? o->getComponent<LevelModel_Handler>() : nullptr;
     }
     /// Values a label took while visible, in order, from the headless trace.
-    std::vector<std::string> textsOf(std::string_view path) const { return test::labelTexts(log, path); }
+    std::vector<std::string> textsOf(std::string_view path) const {
+        return test::labelTexts(log, path);
+    }
 };
 
 }  // namespace heist::test

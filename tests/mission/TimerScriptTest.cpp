@@ -7,10 +7,11 @@ namespace {
 
 TEST(TimerReadout, WholeMinutesAndSecondsWithTwoDigits) {
     const std::pair<float, const char*> cases[] = {
-        {754.2f, " 12 : 34"}, {119.6f, " 01 : 59"}, {59.4f, " 00 : 59"}, {0.6f, " 00 : 00"},
+        {754.2f, " 12 : 34"}, {119.6f, " 01 : 59"},  {59.4f, " 00 : 59"}, {0.6f, " 00 : 00"},
         {600.f, " 10 : 00"},  {6000.f, " 100 : 00"}, {15.f, " 00 : 15"},
     };
-    for (const auto& [seconds, expected] : cases) EXPECT_EQ(TimerScript::readout(seconds), expected) << seconds;
+    for (const auto& [seconds, expected] : cases)
+        EXPECT_EQ(TimerScript::readout(seconds), expected) << seconds;
 }
 
 // The mission's model arms the timer on the mission's first frame; its read-out follows.
@@ -83,7 +84,8 @@ TEST(Timer, AMissionWithNoTimeFailsAtOnce) {
     run.frame();
     run.frame();
     EXPECT_TRUE(run.log.contains("hhkahlha"));
-    EXPECT_EQ(run.textsOf("Canvas/Timer"), std::vector<std::string>{}) << "no read-out before the failure";
+    EXPECT_EQ(run.textsOf("Canvas/Timer"), std::vector<std::string>{})
+        << "no read-out before the failure";
 }
 
 }  // namespace

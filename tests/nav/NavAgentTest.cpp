@@ -27,7 +27,8 @@ TEST_F(WallTest, AgentWalksAroundTheWallAndStopsWithinTheArrivalRadius) {
         [&] {
             Vec3 p = a->object().position();
             widest = std::max(widest, std::abs(p.z));
-            EXPECT_FALSE(std::abs(p.x) < 0.5f + 0.5f && std::abs(p.z) < 6.f) << "inside the wall at " << p.x << "," << p.z;
+            EXPECT_FALSE(std::abs(p.x) < 0.5f + 0.5f && std::abs(p.z) < 6.f)
+                << "inside the wall at " << p.x << "," << p.z;
             return !a->hasPath();
         },
         20);
@@ -52,7 +53,8 @@ TEST_F(WallTest, PathAndRemainingDistanceGoRoundTheWall) {
     ASSERT_EQ(nav->findPath(Vec3(-8, 0, 0), Vec3(8, 0, 0), corners), NavPathStatus::Complete);
     ASSERT_GE(corners.size(), 3u);
     float len = 0;
-    for (std::size_t i = 1; i < corners.size(); ++i) len += glm::length(corners[i] - corners[i - 1]);
+    for (std::size_t i = 1; i < corners.size(); ++i)
+        len += glm::length(corners[i] - corners[i - 1]);
     EXPECT_GT(len, 2 * std::sqrt(8.f * 8.f + 6.f * 6.f) - 0.5f);
 
     NavAgent* a = addAgent("Guard", Vec3(-8, 0, 0));
@@ -143,13 +145,19 @@ TEST_F(NavTest, CrowdGrowsBeyondItsFirstCapacityAndAgentsKeepTheirDestinations) 
     ASSERT_TRUE(nav->buildFromScene());
     std::vector<NavAgent*> agents;
     for (int i = 0; i < 10; ++i) {
-        agents.push_back(addAgent("A" + std::to_string(i), Vec3(-10, 0, -9 + 2.f * static_cast<float>(i))));
+        agents.push_back(
+            addAgent("A" + std::to_string(i), Vec3(-10, 0, -9 + 2.f * static_cast<float>(i))));
         ASSERT_TRUE(agents.back()->isOnNavMesh()) << i;
         agents.back()->setDestination(Vec3(10, 0, -9 + 2.f * static_cast<float>(i)));
     }
     EXPECT_GE(nav->crowdCapacity(), 10);
     for (NavAgent* a : agents) EXPECT_TRUE(a->hasPath());
-    EXPECT_TRUE(runUntil([&] { return std::none_of(agents.begin(), agents.end(), [](NavAgent* a) { return a->hasPath(); }); }, 20));
+    EXPECT_TRUE(runUntil(
+        [&] {
+            return std::none_of(agents.begin(), agents.end(),
+                                [](NavAgent* a) { return a->hasPath(); });
+        },
+        20));
     for (NavAgent* a : agents) EXPECT_GT(a->object().position().x, 9.f);
 }
 

@@ -137,7 +137,8 @@ TEST_F(NavTest, DebugPolygonsCoverTheFloorInsideItsBounds) {
             EXPECT_NEAR(v.y, 0, 0.3f);
         }
         for (std::size_t i = 1; i + 1 < p.vertices.size(); ++i)
-            area += 0.5f * glm::length(glm::cross(p.vertices[i] - p.vertices[0], p.vertices[i + 1] - p.vertices[0]));
+            area += 0.5f * glm::length(glm::cross(p.vertices[i] - p.vertices[0],
+                                                  p.vertices[i + 1] - p.vertices[0]));
     }
     // 30 x 30 floor minus the margin the agent keeps from its edges (0.5 m, rounded up to cells).
     EXPECT_GT(area, 28.f * 28.f);
@@ -148,17 +149,21 @@ TEST_F(NavTest, BadSettingsAreReportedAndLeaveNoMesh) {
     LogCapture logs;
     settings->cellSize = 0;
     EXPECT_FALSE(nav->buildFromScene());
-    EXPECT_TRUE(logs.contains("navigation mesh build failed (NavMeshSettings on 'Navigation'): cellSize must be at least 0.01"));
+    EXPECT_TRUE(
+        logs.contains("navigation mesh build failed (NavMeshSettings on 'Navigation'): cellSize "
+                      "must be at least 0.01"));
     EXPECT_FALSE(nav->hasNavMesh());
 }
 
 TEST(NavComponentFields, EveryTypeHasItsSceneFields) {
     registerNavComponents();
     const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
-        {"NavAgent", {"speed", "acceleration", "angularSpeed", "radius", "height", "stoppingDistance", "baseOffset",
-                      "avoidanceQuality", "updatePosition", "updateRotation"}},
-        {"NavMeshSettings", {"agentRadius", "agentHeight", "maxClimb", "maxSlope", "cellSize", "cellHeight", "tileSize",
-                             "minRegionArea", "includeLayers"}},
+        {"NavAgent",
+         {"speed", "acceleration", "angularSpeed", "radius", "height", "stoppingDistance",
+          "baseOffset", "avoidanceQuality", "updatePosition", "updateRotation"}},
+        {"NavMeshSettings",
+         {"agentRadius", "agentHeight", "maxClimb", "maxSlope", "cellSize", "cellHeight",
+          "tileSize", "minRegionArea", "includeLayers"}},
         {"NavMeshModifier", {"ignore", "walkable"}},
     };
     for (const auto& [type, fields] : expected) {

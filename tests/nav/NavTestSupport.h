@@ -2,10 +2,10 @@
 // Shared fixture of the navigation tests: an engine with physics and navigation services, a
 // private cache directory and a flat 30 m floor.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -19,8 +19,9 @@ namespace heist::test {
 
 inline std::string freshTempDir(const std::string& name) {
     static int counter = 0;
-    auto dir = std::filesystem::temp_directory_path() /
-               ("heist-nav-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    auto dir =
+        std::filesystem::temp_directory_path() /
+        ("heist-nav-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
     std::filesystem::remove_all(dir);
     return dir.string();
 }
@@ -30,7 +31,8 @@ public:
     NavTest() : NavTest(freshTempDir("t")) {}
     explicit NavTest(std::string dir) : cacheDir(std::move(dir)) {
         engine.addService<PhysicsWorld>(std::make_unique<PhysicsWorld>(&engine));
-        nav = &engine.addService<NavMeshService>(std::make_unique<NavMeshService>(&engine, options()));
+        nav = &engine.addService<NavMeshService>(
+            std::make_unique<NavMeshService>(&engine, options()));
         settingsObject = engine.createObject("Navigation");
         settings = settingsObject->addComponent<NavMeshSettings>();
         addBox("Floor", Vec3(0, -0.5f, 0), Vec3(30, 1, 30));

@@ -53,7 +53,8 @@ TEST(SceneFile, GuardFromASceneFileWalksRoundTheWallIntoTheZone) {
     SceneObject* holder = t.engine.createObject("Level");
     holder->setActive(false);
     SceneLoader loader(t.cacheDir);
-    ASSERT_TRUE(loader.buildText(kScene, "level.yaml", t.engine, *holder)) << (loader.errors().empty() ? "" : loader.errors()[0]);
+    ASSERT_TRUE(loader.buildText(kScene, "level.yaml", t.engine, *holder))
+        << (loader.errors().empty() ? "" : loader.errors()[0]);
     holder->setActive(true);
     t.settingsObject->setActive(false);  // the fixture's own settings and floor step aside
     t.engine.findByName("Floor")->setActive(false);

@@ -68,14 +68,16 @@ TEST_F(PhysicsTest, TriggerOnADynamicBodyFollowsIt) {
     rb->setVelocity(Vec3(0, 0, 10));
     for (int i = 0; i < 50; ++i) frame();
     RaycastHit h;
-    ASSERT_TRUE(world.raycast(Vec3(0, 0, 20), Vec3(0, 0, -1), 20, &h, kAllLayers, QueryTriggers::Collide));
+    ASSERT_TRUE(
+        world.raycast(Vec3(0, 0, 20), Vec3(0, 0, -1), 20, &h, kAllLayers, QueryTriggers::Collide));
     EXPECT_NEAR(h.distance, 8, 0.05f);  // the car is near z = 10, its 2 m trigger reaches z = 12
 }
 
 TEST_F(PhysicsTest, BadShapesAreReportedWithTheirObjectAndNotRegistered) {
     LogCapture logs;
     SceneObject* o = make("Broken", Vec3(0));
-    o->addComponent<BoxCollider>()->setSize(Vec3(-1, 1, 1));  // registered first at size 1, then refused
+    o->addComponent<BoxCollider>()->setSize(
+        Vec3(-1, 1, 1));  // registered first at size 1, then refused
     EXPECT_TRUE(logs.contains("collider on 'Broken': box size must be three finite numbers >= 0"));
 
     SceneObject* m = make("BadMesh", Vec3(0));
@@ -88,7 +90,8 @@ TEST_F(PhysicsTest, BadShapesAreReportedWithTheirObjectAndNotRegistered) {
     mesh->indices = {0, 1, 7};
     mc->setMesh(mesh);
     holder->setActive(true);
-    EXPECT_TRUE(logs.contains("collider on 'Holder/BadMesh': mesh index 7 is out of range (3 vertices)"));
+    EXPECT_TRUE(
+        logs.contains("collider on 'Holder/BadMesh': mesh index 7 is out of range (3 vertices)"));
     EXPECT_EQ(mc->id(), 0u);
     frame();
 }

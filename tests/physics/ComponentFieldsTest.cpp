@@ -8,13 +8,20 @@ namespace {
 
 struct Ctx : LoadContext {
     std::vector<std::string> errors;
-    void error(const DataNode& n, std::string m) override { errors.push_back(std::to_string(n.line) + ": " + m); }
-    void resolveLater(const DataNode&, std::string, std::function<void(SceneObject*)> apply) override { apply(nullptr); }
+    void error(const DataNode& n, std::string m) override {
+        errors.push_back(std::to_string(n.line) + ": " + m);
+    }
+    void resolveLater(const DataNode&, std::string,
+                      std::function<void(SceneObject*)> apply) override {
+        apply(nullptr);
+    }
     const std::string& contentDir() const override { return dir; }
     std::string dir;
 };
 
-DataNode scalar(const std::string& s) { return DataNode::makeScalar(s, 1); }
+DataNode scalar(const std::string& s) {
+    return DataNode::makeScalar(s, 1);
+}
 DataNode list(std::initializer_list<std::string> items) {
     DataNode n;
     n.kind = DataNode::Kind::Sequence;

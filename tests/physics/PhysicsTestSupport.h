@@ -36,7 +36,8 @@ private:
 
 class PhysicsTest : public ::testing::Test {
 public:
-    PhysicsTest() : world(engine.addService<PhysicsWorld>(std::make_unique<PhysicsWorld>(&engine))) {}
+    PhysicsTest()
+        : world(engine.addService<PhysicsWorld>(std::make_unique<PhysicsWorld>(&engine))) {}
 
     /// One frame of exactly one physics step.
     void frame() { engine.step(Time::fixedStep); }

@@ -18,7 +18,8 @@ struct Row : PhysicsTest {
             objs.push_back(o);
         }
     }
-    std::map<std::string, float> hitsByName(std::uint32_t mask, float dist, QueryTriggers t = QueryTriggers::UseGlobal) {
+    std::map<std::string, float> hitsByName(std::uint32_t mask, float dist,
+                                            QueryTriggers t = QueryTriggers::UseGlobal) {
         std::map<std::string, float> out;
         for (const RaycastHit& h : world.raycastAll(Vec3(0), Vec3(1, 0, 0), dist, mask, t)) {
             EXPECT_EQ(h.collider, h.object->getComponent<Collider>());
@@ -40,7 +41,8 @@ TEST_F(Row, RaycastAllReturnsEveryColliderAlongTheRayWithinTheMaskAndDistance) {
     EXPECT_EQ(hitsByName(layerBit(0) | layerBit(5), 20), (M{{"B0", 2}, {"B2", 6}}));
     EXPECT_EQ(hitsByName(layerBit(3), 20), (M{{"B1", 4}}));
     EXPECT_EQ(hitsByName(kAllLayers, 5), (M{{"B0", 2}, {"B1", 4}}));
-    EXPECT_EQ(hitsByName(kAllLayers, 20, QueryTriggers::Collide), (M{{"B0", 2}, {"B1", 4}, {"B2", 6}, {"B3", 8}}));
+    EXPECT_EQ(hitsByName(kAllLayers, 20, QueryTriggers::Collide),
+              (M{{"B0", 2}, {"B1", 4}, {"B2", 6}, {"B3", 8}}));
     world.queriesHitTriggers = true;
     EXPECT_EQ(hitsByName(layerBit(0), 20), (M{{"B0", 2}, {"B3", 8}}));
 }
@@ -78,15 +80,16 @@ TEST_F(PhysicsTest, RaycastAllAgreesWithTheNearestHitAtTheEndsOfTheRay) {
         float length;
     };
     const Ray rays[] = {
-        {Vec3(0, 0, 0), Vec3(1, 0, 0), 20},      // through the box's corner
-        {Vec3(0, 0, 0), Vec3(1, 0, 0), 4.f},     // ends inside the box
-        {Vec3(5, 0, 0), Vec3(1, 0, 0), 10},      // starts inside the box
-        {Vec3(0, 0, 0), Vec3(0, 0, 1), 5.5f},    // ends inside the ball
+        {Vec3(0, 0, 0), Vec3(1, 0, 0), 20},          // through the box's corner
+        {Vec3(0, 0, 0), Vec3(1, 0, 0), 4.f},         // ends inside the box
+        {Vec3(5, 0, 0), Vec3(1, 0, 0), 10},          // starts inside the box
+        {Vec3(0, 0, 0), Vec3(0, 0, 1), 5.5f},        // ends inside the ball
         {Vec3(3.7f, 0, 1.3f), Vec3(1, 0, 0), 0.6f},  // in the box's bounds, beside the box
-        {Vec3(-3, 0, 6), Vec3(1, 0, 0), 2.5f},   // stops short of the ball
+        {Vec3(-3, 0, 6), Vec3(1, 0, 0), 2.5f},       // stops short of the ball
     };
     for (const Ray& r : rays) {
-        SCOPED_TRACE(testing::Message() << "ray from (" << r.from.x << ", " << r.from.z << ") length " << r.length);
+        SCOPED_TRACE(testing::Message()
+                     << "ray from (" << r.from.x << ", " << r.from.z << ") length " << r.length);
         RaycastHit nearest;
         bool hit = world.raycast(r.from, r.dir, r.length, &nearest);
         std::vector<RaycastHit> all = world.raycastAll(r.from, r.dir, r.length);
@@ -101,8 +104,10 @@ TEST_F(PhysicsTest, RaycastAllAgreesWithTheNearestHitAtTheEndsOfTheRay) {
 TEST_F(PhysicsTest, RaycastAllReportsAMeshColliderOnceAtItsNearestHit) {
     // A closed cube as a mesh: the ray crosses two of its triangles.
     auto mesh = std::make_shared<TriangleMesh>();
-    for (int i = 0; i < 8; ++i) mesh->vertices.push_back(Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1));
-    mesh->indices = {0, 1, 5, 0, 5, 4, 2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5, 0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6};
+    for (int i = 0; i < 8; ++i)
+        mesh->vertices.push_back(Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1));
+    mesh->indices = {0, 1, 5, 0, 5, 4, 2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2,
+                     1, 3, 7, 1, 7, 5, 0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6};
     SceneObject* o = make("Mesh", Vec3(5, 0, 0));
     o->addComponent<MeshCollider>(mesh);
     auto hits = world.raycastAll(Vec3(0, 0.1f, 0.1f), Vec3(1, 0, 0), 20);
@@ -169,8 +174,11 @@ TEST_F(PhysicsTest, SphereCastDistanceMatchesTheGeometryWithinAMillimetre) {
         float yawDegrees;  // wall turned about y; the cast goes along +z
         float radius;
     };
-    const Wall walls[] = {{"square", 0, 0.3f}, {"thin radius", 0, 0.05f}, {"big radius", 0, 1.2f},
-                          {"turned 30", 30, 0.3f}, {"turned 60", 60, 0.5f}};
+    const Wall walls[] = {{"square", 0, 0.3f},
+                          {"thin radius", 0, 0.05f},
+                          {"big radius", 0, 1.2f},
+                          {"turned 30", 30, 0.3f},
+                          {"turned 60", 60, 0.5f}};
     for (const Wall& w : walls) {
         SCOPED_TRACE(w.name);
         Engine e;

@@ -40,8 +40,12 @@ struct Case {
     std::vector<Frame> frames;
 };
 
-void moveIn(TriggerScene& s) { s.runner->setPosition(kInside); }
-void moveOut(TriggerScene& s) { s.runner->setPosition(kOutside); }
+void moveIn(TriggerScene& s) {
+    s.runner->setPosition(kInside);
+}
+void moveOut(TriggerScene& s) {
+    s.runner->setPosition(kOutside);
+}
 void nothing(TriggerScene&) {}
 
 const char* kEnter = "Zone:enter(Player) Player:enter(Zone)";
@@ -50,22 +54,36 @@ const char* kExit = "Zone:exit(Player) Player:exit(Zone)";
 
 TEST(TriggerEvents, TimingTable) {
     const std::vector<Case> cases = {
-        {"walk in, stay, walk out", {{moveIn, kEnter}, {nothing, kStay}, {nothing, kStay}, {moveOut, kExit}, {nothing, ""}}},
-        {"inside for exactly one step: no stay", {{moveIn, kEnter}, {moveOut, kExit}, {nothing, ""}}},
+        {"walk in, stay, walk out",
+         {{moveIn, kEnter}, {nothing, kStay}, {nothing, kStay}, {moveOut, kExit}, {nothing, ""}}},
+        {"inside for exactly one step: no stay",
+         {{moveIn, kEnter}, {moveOut, kExit}, {nothing, ""}}},
         {"in and out between two steps is never seen",
-         {{[](TriggerScene& s) { moveIn(s); moveOut(s); }, ""}, {nothing, ""}}},
-        {"created inside", {{[](TriggerScene& s) {
-                                  SceneObject* o = s.make("Late", kInside);
-                                  s.sphere(o, 0.2f);
-                                  s.body(o, true);
-                              },
-                              "Zone:enter(Late)"}}},
+         {{[](TriggerScene& s) {
+               moveIn(s);
+               moveOut(s);
+           },
+           ""},
+          {nothing, ""}}},
+        {"created inside",
+         {{[](TriggerScene& s) {
+               SceneObject* o = s.make("Late", kInside);
+               s.sphere(o, 0.2f);
+               s.body(o, true);
+           },
+           "Zone:enter(Late)"}}},
         {"deactivated inside: exit reaches the volume only",
-         {{moveIn, kEnter}, {[](TriggerScene& s) { s.runner->setActive(false); }, "Zone:exit(Player)"}, {nothing, ""}}},
+         {{moveIn, kEnter},
+          {[](TriggerScene& s) { s.runner->setActive(false); }, "Zone:exit(Player)"},
+          {nothing, ""}}},
         {"destroyed inside: exit reaches the volume only",
-         {{moveIn, kEnter}, {[](TriggerScene& s) { s.engine.destroy(s.runner); }, "Zone:exit(Player)"}, {nothing, ""}}},
+         {{moveIn, kEnter},
+          {[](TriggerScene& s) { s.engine.destroy(s.runner); }, "Zone:exit(Player)"},
+          {nothing, ""}}},
         {"collider disabled inside: both objects hear the exit",
-         {{moveIn, kEnter}, {[](TriggerScene& s) { s.runnerCollider->setEnabled(false); }, kExit}, {nothing, ""}}},
+         {{moveIn, kEnter},
+          {[](TriggerScene& s) { s.runnerCollider->setEnabled(false); }, kExit},
+          {nothing, ""}}},
         {"deactivated and reactivated between steps: exit, then enter",
          {{moveIn, kEnter},
           {[](TriggerScene& s) {
@@ -73,7 +91,9 @@ TEST(TriggerEvents, TimingTable) {
                s.runner->setActive(true);
            },
            std::string(kExit) + " " + kEnter}}},
-        {"volume deactivated around the player", {{moveIn, kEnter}, {[](TriggerScene& s) { s.zone->setActive(false); }, "Player:exit(Zone)"}}},
+        {"volume deactivated around the player",
+         {{moveIn, kEnter},
+          {[](TriggerScene& s) { s.zone->setActive(false); }, "Player:exit(Zone)"}}},
         {"time scale 0: no steps, no stays",
          {{moveIn, kEnter},
           {[](TriggerScene& s) { s.engine.setTimeScale(0); }, ""},
@@ -97,7 +117,9 @@ TEST(TriggerEvents, TimingTable) {
           {[](TriggerScene& s) { s.body(s.zone, true); }, kEnter},
           {moveOut, kExit}}},
         {"switched to solid while inside ends the overlap",
-         {{moveIn, kEnter}, {[](TriggerScene& s) { s.zoneBox->setTrigger(false); }, kExit}, {nothing, ""}}},
+         {{moveIn, kEnter},
+          {[](TriggerScene& s) { s.zoneBox->setTrigger(false); }, kExit},
+          {nothing, ""}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +137,9 @@ TEST(TriggerEvents, ExitCarriesTheDestroyedObjectAndIsSafeToUse) {
     // The volume's handler reads the departed object; it must still be readable.
     struct Reader : ScriptComponent {
         std::string seen;
-        void onTriggerExit(SceneObject& o) override { seen = o.name() + (o.destroyed() ? " destroyed" : ""); }
+        void onTriggerExit(SceneObject& o) override {
+            seen = o.name() + (o.destroyed() ? " destroyed" : "");
+        }
     };
     auto* reader = s.zone->addComponent<Reader>();
     moveIn(s);

@@ -15,7 +15,9 @@ public:
     std::vector<double> runTimes;
     void Add(int n) { value += n; }
     void Mark() { runTimes.push_back(engine().time().realTime); }
-    static void reflect(TypeBuilder<Counter>& t) { t.op("Add", &Counter::Add).op("Mark", &Counter::Mark); }
+    static void reflect(TypeBuilder<Counter>& t) {
+        t.op("Add", &Counter::Add).op("Mark", &Counter::Mark);
+    }
 };
 
 struct Scripts : ::testing::Test {

@@ -56,7 +56,8 @@ struct SceneFiles : ::testing::Test {
         registerUiComponents();
         TypeRegistry::global().add<Probe>("Probe");
     }
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("heist-scene-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("heist-scene-" + std::to_string(::getpid()));
     Engine engine;
     SceneObject* holder = engine.createObject("<holder>");
     void SetUp() override {
@@ -78,7 +79,9 @@ object:
         std::ofstream(dir / rel) << text;
     }
     SceneLoader loader{dir.string()};
-    bool load(const std::string& text) { return loader.buildText(text, "test.yaml", engine, *holder); }
+    bool load(const std::string& text) {
+        return loader.buildText(text, "test.yaml", engine, *holder);
+    }
 };
 
 TEST_F(SceneFiles, ObjectsComponentsFieldsReferencesAndHooks) {
@@ -152,7 +155,8 @@ objects:
     auto* pa = a->getComponent<Probe>();
     EXPECT_FLOAT_EQ(pa->speed, 9);
     EXPECT_EQ(pa->count, 1) << "fields not overridden keep the template's value";
-    EXPECT_EQ(a->getComponents<Probe>().size(), 1u) << "an override does not add a second component";
+    EXPECT_EQ(a->getComponents<Probe>().size(), 1u)
+        << "an override does not add a second component";
     EXPECT_EQ(a->find("Eyes")->getComponent<Probe>()->count, 12);
     EXPECT_NE(a->find("Radio"), nullptr);
     EXPECT_EQ(pa->other.get(), a->find("Eyes")) << "relative paths resolve inside each instance";
@@ -171,36 +175,47 @@ TEST_F(SceneFiles, EveryFaultIsReportedWithFileLineAndWhatIsWrong) {
         {"no objects", "thing: 1\n", "needs an 'objects' list"},
         {"unknown type", "objects:\n  - name: A\n    components:\n      - {type: Nope}\n",
          "test.yaml:4: unknown component type 'Nope'"},
-        {"unknown field", "objects:\n  - name: A\n    components:\n      - {type: Probe, cont: 1}\n",
+        {"unknown field",
+         "objects:\n  - name: A\n    components:\n      - {type: Probe, cont: 1}\n",
          "test.yaml:4: Probe has no field 'cont'"},
-        {"wrong value type", "objects:\n  - name: A\n    components:\n      - type: Probe\n        count: many\n",
+        {"wrong value type",
+         "objects:\n  - name: A\n    components:\n      - type: Probe\n        count: many\n",
          "test.yaml:5: expected an int, got 'many'"},
-        {"quoted number is a string", "objects:\n  - name: A\n    components:\n      - {type: Probe, count: \"3\"}\n",
+        {"quoted number is a string",
+         "objects:\n  - name: A\n    components:\n      - {type: Probe, count: \"3\"}\n",
          "expected an int"},
-        {"dangling reference", "objects:\n  - name: A\n    components:\n      - {type: Probe, other: A/Ghost}\n",
+        {"dangling reference",
+         "objects:\n  - name: A\n    components:\n      - {type: Probe, other: A/Ghost}\n",
          "test.yaml:4: no object at path 'A/Ghost'"},
         {"missing component on target",
-         "objects:\n  - name: A\n    components:\n      - {type: Probe, text: A}\n", "has no TextLabel component"},
+         "objects:\n  - name: A\n    components:\n      - {type: Probe, text: A}\n",
+         "has no TextLabel component"},
         {"unknown operation",
-         "objects:\n  - name: A\n    components:\n      - type: Probe\n        onDone:\n          - {target: A, component: Probe, op: Fly}\n",
+         "objects:\n  - name: A\n    components:\n      - type: Probe\n        onDone:\n          "
+         "- {target: A, component: Probe, op: Fly}\n",
          "test.yaml:6: Probe has no operation 'Fly'"},
         {"wrong argument type",
-         "objects:\n  - name: A\n    components:\n      - type: Probe\n        onDone:\n          - {target: A, component: Probe, op: Add, arg: lots}\n",
+         "objects:\n  - name: A\n    components:\n      - type: Probe\n        onDone:\n          "
+         "- {target: A, component: Probe, op: Add, arg: lots}\n",
          "Probe.Add takes a int argument, got 'lots'"},
         {"argument to a no-argument op",
-         "objects:\n  - name: A\n    components:\n      - type: Probe\n        onDone:\n          - {target: A, component: Probe, op: Poke, arg: 1}\n",
+         "objects:\n  - name: A\n    components:\n      - type: Probe\n        onDone:\n          "
+         "- {target: A, component: Probe, op: Poke, arg: 1}\n",
          "Probe.Poke takes no argument"},
-        {"unknown object key", "objects:\n  - name: A\n    colour: red\n", "test.yaml:3: unknown key 'colour' in object 'A'"},
+        {"unknown object key", "objects:\n  - name: A\n    colour: red\n",
+         "test.yaml:3: unknown key 'colour' in object 'A'"},
         {"layer range", "objects:\n  - name: A\n    layer: 40\n", "layer must be 0 to 31"},
         {"missing template", "objects:\n  - template: nothing\n", "template 'nothing'"},
-        {"bad set path", "objects:\n  - template: guard\n    set: {\"Ears/Probe.count\": 1}\n", "set: no object 'Ears'"},
+        {"bad set path", "objects:\n  - template: guard\n    set: {\"Ears/Probe.count\": 1}\n",
+         "set: no object 'Ears'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(load(c.text));
         ASSERT_FALSE(loader.errors().empty());
         bool found = false;
-        for (const auto& e : loader.errors()) found = found || e.find(c.message) != std::string::npos;
+        for (const auto& e : loader.errors())
+            found = found || e.find(c.message) != std::string::npos;
         EXPECT_TRUE(found) << "got: " << ::testing::PrintToString(loader.errors());
         EXPECT_TRUE(holder->children().empty() || holder->children().front()->destroyed())
             << "a faulty file builds nothing";
@@ -209,7 +224,9 @@ TEST_F(SceneFiles, EveryFaultIsReportedWithFileLineAndWhatIsWrong) {
 }
 
 TEST_F(SceneFiles, SeveralFaultsGiveSeveralMessages) {
-    EXPECT_FALSE(load("objects:\n  - name: A\n    components:\n      - {type: Nope}\n      - {type: Probe, x: 1}\n"));
+    EXPECT_FALSE(
+        load("objects:\n  - name: A\n    components:\n      - {type: Nope}\n      - {type: Probe, "
+             "x: 1}\n"));
     EXPECT_EQ(loader.errors().size(), 2u);
 }
 
