@@ -10,13 +10,11 @@
 #include "platform/core/Random.h"
 #include "platform/scene/BuildList.h"
 
-#if __has_include("platform/store/SqliteSettingsStore.h")
+#ifdef HEIST_HAS_STORE
 #include "platform/store/SqliteSettingsStore.h"
-#define HEIST_HAS_SQLITE_STORE 1
 #endif
-#if __has_include("platform/analytics_sdk/AnalyticsSdk.h")
+#ifdef HEIST_HAS_ANALYTICS_SDK
 #include "platform/analytics_sdk/AnalyticsSdk.h"
-#define HEIST_HAS_ANALYTICS_SDK 1
 #endif
 
 namespace fs = std::filesystem;
@@ -54,7 +52,7 @@ std::unique_ptr<Engine> createGame(const GameOptions& options, std::string& erro
     registerAllComponents();
     auto engine = std::make_unique<Engine>();
     if (options.seeded) Random::seed(options.seed);
-#ifdef HEIST_HAS_SQLITE_STORE
+#ifdef HEIST_HAS_STORE
     if (!options.dataDir.empty())
         engine->setSettings(
             SqliteSettingsStore::open((fs::path(options.dataDir) / "settings.db").string()));

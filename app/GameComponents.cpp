@@ -4,45 +4,36 @@
 #include "platform/core/Engine.h"
 #include "platform/ui/UiComponents.h"
 
-// Each subsystem folder offers one registration function; a folder that is not built yet is
-// simply absent.
-#if __has_include("platform/render/RenderComponents.h")
+// Each subsystem folder offers one registration function. HEIST_HAS_<FOLDER> comes from the
+// build (app/CMakeLists.txt): a folder left out of the build is simply absent.
+#ifdef HEIST_HAS_RENDER
 #include "platform/render/RenderComponents.h"
-#define HEIST_HAS_RENDER 1
 #endif
-#if __has_include("platform/input/UiPointer.h")
+#ifdef HEIST_HAS_INPUT
 #include "platform/input/UiPointer.h"
-#define HEIST_HAS_POINTER 1
 #endif
-#if __has_include("platform/physics/PhysicsComponents.h")
+#ifdef HEIST_HAS_PHYSICS
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/physics/PhysicsWorld.h"
-#define HEIST_HAS_PHYSICS 1
 #endif
-#if __has_include("platform/nav/NavComponents.h")
+#ifdef HEIST_HAS_NAV
 #include "platform/nav/NavComponents.h"
 #include "platform/nav/NavMeshService.h"
-#define HEIST_HAS_NAV 1
 #endif
-#if __has_include("progress/ProgressComponents.h")
+#ifdef HEIST_HAS_PROGRESS
 #include "progress/ProgressComponents.h"
-#define HEIST_HAS_PROGRESS 1
 #endif
-#if __has_include("analytics/AnalyticsComponents.h")
+#ifdef HEIST_HAS_ANALYTICS
 #include "analytics/AnalyticsComponents.h"
-#define HEIST_HAS_ANALYTICS 1
 #endif
-#if __has_include("ads/AdsComponents.h")
+#ifdef HEIST_HAS_ADS
 #include "ads/AdsComponents.h"
-#define HEIST_HAS_ADS 1
 #endif
-#if __has_include("mission/MissionComponents.h")
+#ifdef HEIST_HAS_MISSION
 #include "mission/MissionComponents.h"
-#define HEIST_HAS_MISSION 1
 #endif
-#if __has_include("frontend/FrontendComponents.h")
+#ifdef HEIST_HAS_FRONTEND
 #include "frontend/FrontendComponents.h"
-#define HEIST_HAS_FRONTEND 1
 #endif
 
 namespace heist {
@@ -82,7 +73,7 @@ void registerAllComponents() {
 void installServices(Engine& engine, const std::string& dataDir) {
     installUi(engine);
     installAudio(engine);
-#ifdef HEIST_HAS_POINTER
+#ifdef HEIST_HAS_INPUT
     UiPointer::install(engine);  // pointer presses reach buttons in every run, scripted taps too
 #endif
 #ifdef HEIST_HAS_PHYSICS

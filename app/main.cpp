@@ -16,17 +16,14 @@
 #include "platform/runner/HeadlessRunner.h"
 #include "platform/runner/Script.h"
 
-#if __has_include("platform/store/SettingsCommand.h")
+#ifdef HEIST_HAS_STORE
 #include "platform/store/SettingsCommand.h"
-#define HEIST_HAS_SETTINGS_COMMAND 1
 #endif
-#if __has_include("platform/device/DesktopDevice.h")
+#ifdef HEIST_HAS_DEVICE
 #include "platform/device/DesktopDevice.h"
-#define HEIST_HAS_DESKTOP_DEVICE 1
 #endif
-#if __has_include("platform/window/WindowApp.h")
+#ifdef HEIST_HAS_WINDOW
 #include "platform/window/WindowApp.h"
-#define HEIST_HAS_WINDOW 1
 #endif
 
 using namespace heist;
@@ -140,11 +137,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args) {
     return o;
 }
 
+#ifdef HEIST_HAS_WINDOW
 bool displayPresent() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (w && *w);
 }
+#endif
 
 int runGame(Options o) {
     if (o.dataDir.empty()) o.dataDir = defaultDataDir();
@@ -210,7 +209,7 @@ int runGame(Options o) {
         code = renderScreenshot(*engine, so, perFrame);
         done = true;
     } else if (!o.headless && displayAvailable()) {
-#ifdef HEIST_HAS_DESKTOP_DEVICE
+#ifdef HEIST_HAS_DEVICE
         // Only a player's own window opens real web pages; headless runs log them.
         engine->setDevice(std::make_unique<DesktopDevice>());
 #endif
@@ -260,7 +259,7 @@ int main(int argc, char** argv) {
         return validateContent(dir, std::cout) > 0 ? 1 : 0;
     }
     if (!args.empty() && args[0] == "settings") {
-#ifdef HEIST_HAS_SETTINGS_COMMAND
+#ifdef HEIST_HAS_STORE
         std::vector<std::string> rest(args.begin() + 1, args.end());
         std::string dataDir;
         for (std::size_t i = 0; i + 1 < rest.size(); ++i)
