@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(HEIST_SANITIZED)
 #include <dlfcn.h>
 
 // With an X display SDL also starts D-Bus, whose library keeps a buffer for the process's life.
@@ -28,7 +28,7 @@ void pinGlLibraries() {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     setenv("ALSOFT_DRIVERS", "null", 1);  // never a real sound card in a test
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(HEIST_SANITIZED)
     pinGlLibraries();
 #endif
     return RUN_ALL_TESTS();
