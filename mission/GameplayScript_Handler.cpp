@@ -113,22 +113,24 @@ void GameplayScript_Handler::levelCompleteDialoug() {
         unlockedLevel = unlocked + 1;
     }
     if (StoreScriptHandler* ledger = StoreScriptHandler::storeScript.get()) {
-        ledger->addCoins(ledger->getRewardOfLevel(selectedLevel));
-        totalCoins = kCountUpTarget;
+        // The count-up ends on what was paid (a count to a fixed 250 told the player a wrong
+        // amount).
+        totalCoins = ledger->getRewardOfLevel(selectedLevel);
+        ledger->addCoins(totalCoins);
         startRoutine(coinCountUp(), "countUp");
     }
     requestInterstitial("the success screen");
 }
 
 Routine GameplayScript_Handler::coinCountUp() {
-    for (int i = 0;; i += kCountUpStep) {
-        if (i >= totalCoins) {
-            engine().setTimeScale(0);
-            co_return;
-        }
+    // Eleven values at least a frame apart: 0, a tenth of the reward, ... the reward; then the
+    // scene freezes behind the panel.
+    for (int step = 0; step <= kCountUpSteps; ++step) {
         co_await waitGame(0.01);
-        if (TextLabel* label = totalCoinsEarned.get()) label->setText(std::to_string(i));
+        const long long shown = static_cast<long long>(totalCoins) * step / kCountUpSteps;
+        if (TextLabel* label = totalCoinsEarned.get()) label->setText(std::to_string(shown));
     }
+    engine().setTimeScale(0);
 }
 
 void GameplayScript_Handler::levelFailedDialoug() {

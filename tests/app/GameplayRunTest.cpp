@@ -166,9 +166,10 @@ TEST_F(Game, AReportedSuccessPaysOnceUnlocksCountsUpAndTheButtonsLoadTheRightSce
     EXPECT_TRUE(showing("Canvas/CompleteScreen"));
     EXPECT_EQ(store().getInt(keys::TotalCoinsEarned), 50 + kRewards[1]);
     EXPECT_EQ(store().getInt(keys::TotalLevelsUnlocked), 2);
+    ASSERT_EQ(kRewards[1], 400);
     EXPECT_EQ(textsOf("Canvas/CompleteScreen/Coins"),
-              (std::vector<std::string>{"0", "25", "50", "75", "100", "125", "150", "175", "200",
-                                        "225", "250"}));
+              (std::vector<std::string>{"0", "40", "80", "120", "160", "200", "240", "280", "320",
+                                        "360", "400"}));
     EXPECT_EQ(engine->timeScale(), 0);
 
     // Restart: whole percentages, each followed by "%", then a fresh run of the same mission.
