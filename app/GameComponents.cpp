@@ -10,6 +10,7 @@
 #include "platform/render/RenderComponents.h"
 #endif
 #ifdef HEIST_HAS_INPUT
+#include "platform/input/InputMap.h"
 #include "platform/input/UiPointer.h"
 #endif
 #ifdef HEIST_HAS_PHYSICS
@@ -75,6 +76,10 @@ void installServices(Engine& engine, const std::string& dataDir) {
     installAudio(engine);
 #ifdef HEIST_HAS_INPUT
     UiPointer::install(engine);  // pointer presses reach buttons in every run, scripted taps too
+    // Scripts may drive the controls the game has, and nothing else.
+    for (const AxisBinding& a : InputMap::defaults().axes) engine.input().declareAxis(a.name);
+    for (const ButtonBinding& b : InputMap::defaults().buttons)
+        engine.input().declareButton(b.name);
 #endif
 #ifdef HEIST_HAS_PHYSICS
     if (!engine.service<PhysicsWorld>())

@@ -492,8 +492,10 @@ void Engine::switchScene(int index) {
     sceneRoot_->activeSelf_ = false;
     sceneRoot_->activeInHierarchy_ = false;
     bool ok = provider_->build(index, *this, *sceneRoot_);
-    if (!ok)
+    if (!ok) {
         Log::error("scene '" + provider_->sceneName(index) + "' failed to load; it is left empty");
+        noteFault("scene '" + provider_->sceneName(index) + "' failed to load");
+    }
     sceneRoot_->activeSelf_ = true;
     sceneRoot_->refreshHierarchyActive(true);
     for (auto* s : serviceOrder_) s->sceneLoaded();

@@ -151,6 +151,13 @@ public:
     /// Debug view: onDrawDebug calls run only when on.
     bool debugView = false;
 
+    // ---- Faults of the run ----
+    /// Notes a fault that automation must see: a scene that failed to load, a script action
+    /// that failed. The fault is logged where it happens; a headless run that noted any ends
+    /// with exit code 1 and a one-line summary.
+    void noteFault(std::string what) { faults_.push_back(std::move(what)); }
+    const std::vector<std::string>& faults() const { return faults_; }
+
     // ---- Quit ----
     void requestQuit(int exitCode = 0) {
         quit_ = true;
@@ -209,6 +216,7 @@ private:
     Screen screen_;
     bool quit_ = false;
     int exitCode_ = 0;
+    std::vector<std::string> faults_;
     bool inFrame_ = false;
     Engine* previous_ = nullptr;
 };

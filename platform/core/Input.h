@@ -3,6 +3,7 @@
 // Backends (keyboard, mouse, gamepad, touch buttons, scripts) write; game code reads. A button
 // "down" or "up" is true only during the frame in which it changed.
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,18 @@ public:
         pointer_ = p;
         pointerPressed_ = pressed;
     }
+    /// Names the input backends offer (the control map, on-screen controls). Once any name is
+    /// declared, scripts refuse axes and buttons that none declared; until then every name is
+    /// taken (bare engines in tests).
+    void declareAxis(std::string_view name) { declaredAxes_.emplace(name); }
+    void declareButton(std::string_view name) { declaredButtons_.emplace(name); }
+    bool knowsAxis(std::string_view name) const {
+        return declaredAxes_.empty() || declaredAxes_.count(name) > 0;
+    }
+    bool knowsButton(std::string_view name) const {
+        return declaredButtons_.empty() || declaredButtons_.count(name) > 0;
+    }
+
     /// Called by the engine at the start of each frame: clears this-frame edges.
     void newFrame();
 
@@ -38,6 +51,7 @@ private:
     };
     std::map<std::string, float, std::less<>> axes_;
     std::map<std::string, ButtonState, std::less<>> buttons_;
+    std::set<std::string, std::less<>> declaredAxes_, declaredButtons_;
     Vec2 pointer_{0, 0};
     bool pointerPressed_ = false;
 };
