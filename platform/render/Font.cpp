@@ -182,7 +182,7 @@ float Font::measure(std::string_view text, float pixels) {
 }
 
 void Font::layout(std::string_view text, float pixels, float x, float y, float w, float h,
-                  HAlign align, std::vector<GlyphQuad>& out) {
+                  HAlign align, std::vector<GlyphQuad>& out, VAlign valign) {
     const FontSize& fs = size(pixels);
     if (fs.atlasWidth == 0 || text.empty()) return;
     float s = scaleFor(pixels);
@@ -220,7 +220,8 @@ void Font::layout(std::string_view text, float pixels, float x, float y, float w
 
     float lineH = fs.lineHeight() * s;
     float blockH = lineH * static_cast<float>(lines.size()) - fs.lineGap * s;
-    float top = y + h * 0.5f + blockH * 0.5f;  // block centred vertically
+    // The block centred vertically, or hanging from the rectangle's top edge.
+    float top = valign == VAlign::Top ? y + h : y + h * 0.5f + blockH * 0.5f;
     for (std::size_t li = 0; li < lines.size(); ++li) {
         const Line& L = lines[li];
         float lx = align == HAlign::Left    ? x
