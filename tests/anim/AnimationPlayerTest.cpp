@@ -147,6 +147,20 @@ TEST_F(GuardTest, AnimStateAndTheAttackTriggerDriveTheBody) {
     EXPECT_FALSE(log.contains("finds no object")) << "the body has every part the clips name";
 }
 
+TEST_F(GuardTest, AShotThatEndsTheAttackReturnsStraightToIdle) {
+    anim->setInteger("AnimState", 3);
+    anim->setTrigger("Attack");
+    engine.step(kDt);
+    anim->setInteger("AnimState", 0);  // the attack routine finished with its one shot
+    bool aimed = false;
+    for (int i = 0; i < 64; ++i) {
+        engine.step(kDt);
+        aimed = aimed || anim->currentStateName() == "Aim" || anim->nextStateName() == "Aim";
+    }
+    EXPECT_FALSE(aimed);
+    EXPECT_EQ(anim->currentStateName(), "Idle");
+}
+
 TEST(CameraAnimator, LandingDipsTheAnglesOnceAndReturnsToIdle) {
     registerTestTypes();
     Engine engine;
