@@ -175,7 +175,7 @@ TEST(CameraAnimator, LandingDipsTheAnglesOnceAndReturnsToIdle) {
     anim->setTrigger("Land");
     for (int i = 0; i < 5; ++i) engine.step(kStep);
     EXPECT_EQ(anim->currentStateName(), "Land");
-    EXPECT_GT(rig->CameraAnglesAnim.x, 0);          // a dip: pitch down
+    EXPECT_GT(rig->CameraAnglesAnim.x, 0);            // a dip: pitch down
     for (int i = 0; i < 24; ++i) engine.step(kStep);  // the 0.35 s clip ends
     EXPECT_EQ(anim->currentStateName(), "Idle");
     EXPECT_EQ(rig->CameraAnglesAnim, Vec3(0));

@@ -92,9 +92,9 @@ TEST_F(FrameOrder, FirstFrameComesAtTheStartOfTheNextFrameBeforeAnyUpdate) {
     late->setActive(true);
     engine.step(1.0 / 60);
     EXPECT_EQ(order(), (Journal{"b:create", "b:enable", "svc:begin", "b:first", "a:physics",
-                                  "b:physics", "svc:physics", "a:update", "b:update", "a:late",
-                                  "b:late", "svc:endUpdate", "svc:render", "svc:beforeGui", "a:gui",
-                                  "b:gui", "a:debug", "b:debug", "svc:afterGui"}));
+                                "b:physics", "svc:physics", "a:update", "b:update", "a:late",
+                                "b:late", "svc:endUpdate", "svc:render", "svc:beforeGui", "a:gui",
+                                "b:gui", "a:debug", "b:debug", "svc:afterGui"}));
 }
 
 TEST_F(FrameOrder, DestructionTakesEffectAtTheEndOfTheFrame) {
