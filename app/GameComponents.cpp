@@ -1,5 +1,6 @@
 #include "app/GameComponents.h"
 
+#include "app/AudioOcclusion.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/UiComponents.h"
@@ -95,6 +96,7 @@ void installServices(Engine& engine, const std::string& dataDir) {
 #ifdef HEIST_HAS_PHYSICS
     if (!engine.service<PhysicsWorld>())
         engine.addService<PhysicsWorld>(std::make_unique<PhysicsWorld>(&engine));
+    installAudioOcclusion(engine);
 #endif
 #ifdef HEIST_HAS_NAV
     if (!engine.service<NavMeshService>()) {
