@@ -4,6 +4,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainLoopPulse.h"
 
 namespace heist {
 
@@ -36,8 +37,10 @@ int runHeadless(Engine& engine, const RunLimits& limits, Script* script) {
         if (script) script->runDue(engine, runTime);
         if (engine.quitRequested()) break;
         engine.step(dt);
+        MainLoopPulse::frameDone(engine);
         if (engine.quitRequested()) break;
     }
+    MainLoopPulse::loopEnded();
     std::fflush(stdout);
     return engine.quitRequested() ? engine.exitCode() : 0;
 }

@@ -8,6 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
+#include "platform/core/UnhandledException.h"
 #include "platform/ui/UiButton.h"
 
 namespace heist {
@@ -230,8 +231,8 @@ void Script::execute(Engine& engine, const ScriptAction& a, const std::string& n
                        (a.hasValue ? "(" + a.value + ")" : "()"));
             try {
                 op->call(*c, arg);
-            } catch (const std::exception& e) {
-                Log::exception(where + a.component + "." + a.op + ": " + e.what());
+            } catch (...) {
+                reportUnhandledException(where + a.component + "." + a.op);
             }
             return;
         }
