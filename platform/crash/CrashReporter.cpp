@@ -54,7 +54,8 @@ struct sigaction gPrevious[kSignalCount];
 bool gSignalsInstalled = false;
 std::terminate_handler gPreviousTerminate = nullptr;
 bool gTerminateInstalled = false;
-alignas(16) char gAltStack[128 * 1024];
+// Not used in sanitizer builds, where the sanitizers keep the fatal signals.
+[[maybe_unused]] alignas(16) char gAltStack[128 * 1024];
 bool gAltStackInstalled = false;
 WriterScratch gCrashScratch;  // only the one thread that wins gCrashing uses it
 
@@ -90,6 +91,18 @@ void* pcOf(void* ucontext) {
 RawStack fromInterrupted(void** frames, int count, void* pc) {
     for (int i = 0; i < count; ++i)
         if (frames[i] == pc) return RawStack{frames + i, count - i, true};
+    return RawStack{frames, count, false};
+}
+
+/// The stack from the frame that `returnAddress` returns into, then `skip` frames more: the
+/// reporter's own frames left out, however many the unwinder (or a sanitizer's interceptor of
+/// it) added on top.
+RawStack fromCaller(void** frames, int count, void* returnAddress, int skip = 0) {
+    for (int i = 0; i < count; ++i)
+        if (frames[i] == returnAddress) {
+            int from = i + skip < count ? i + skip : count;
+            return RawStack{frames + from, count - from, false};
+        }
     return RawStack{frames, count, false};
 }
 
@@ -160,7 +173,7 @@ bool writeFatal(ReportFacts& f) {
     return true;
 }
 
-void chainSignal(int sig, siginfo_t* info, void* ucontext) {
+[[maybe_unused]] void chainSignal(int sig, siginfo_t* info, void* ucontext) {
     int i = 0;
     while (i < kSignalCount && kFatalSignals[i] != sig) ++i;
     if (i < kSignalCount) {
@@ -181,7 +194,7 @@ void chainSignal(int sig, siginfo_t* info, void* ucontext) {
     if (!info || info->si_code <= 0) ::raise(sig);
 }
 
-void onFatalSignal(int sig, siginfo_t* info, void* ucontext) {
+[[maybe_unused]] void onFatalSignal(int sig, siginfo_t* info, void* ucontext) {
     int saved = errno;
     void* frames[kMaxFrames];
     int count = ::backtrace(frames, kMaxFrames);
@@ -217,7 +230,7 @@ void onTerminate() {
         f.closedGame = true;
         if (!type.empty()) f.exceptionType = type.c_str();
         f.message = message.c_str();
-        f.stack = RawStack{frames + 1, count > 1 ? count - 1 : 0, false};  // not this handler
+        f.stack = fromCaller(frames, count, __builtin_return_address(0));
         writeFatal(f);
     }
     // The earlier handler (the standard library's prints what was thrown), then the end.
@@ -235,7 +248,7 @@ void onFatalError(const char* file, int line, const char* message) {
     f.closedGame = true;
     f.where = where;
     f.message = message;
-    f.stack = RawStack{frames + 2, count > 2 ? count - 2 : 0, false};  // not here, not fatalError
+    f.stack = fromCaller(frames, count, __builtin_return_address(0), 1);  // from HEIST_FATAL
     writeFatal(f);
 }
 
@@ -291,19 +304,21 @@ struct CrashReporterAccess {
     }
 
     static void onUnhandled(const UnhandledException& e) {
-        static std::set<std::string> seen;
-        static int written = 0;
         CrashReporter& r = CrashReporter::instance();
         std::string key =
             std::string(e.where) + '\n' + std::string(e.type) + '\n' + std::string(e.message);
-        if (!seen.insert(key).second) return;  // the same failure again: the log has it
-        if (written == kMaxUnhandledReports) {
-            ++written;
-            Log::warning("crash reporter: " + std::to_string(kMaxUnhandledReports) +
-                         " unhandled exceptions reported in this run; further ones are only "
-                         "logged");
+        {
+            std::lock_guard lock(r.mutex_);
+            // The same failure again (a component that throws every frame): the log has it.
+            if (!r.unhandledSeen_.insert(key).second) return;
+            if (r.unhandledReports_ >= kMaxUnhandledReports) {
+                if (r.unhandledReports_++ == kMaxUnhandledReports)
+                    Log::warning("crash reporter: " + std::to_string(kMaxUnhandledReports) +
+                                 " unhandled exceptions reported in this run; further ones are "
+                                 "only logged");
+                return;
+            }
         }
-        if (written > kMaxUnhandledReports) return;
         refreshFacts();
         void* frames[kMaxFrames];
         int count = ::backtrace(frames, kMaxFrames);
@@ -313,10 +328,14 @@ struct CrashReporterAccess {
         f.where = where.c_str();
         if (!type.empty()) f.exceptionType = type.c_str();
         f.message = message.c_str();
-        f.stack = RawStack{frames + 2, count > 2 ? count - 2 : 0, false};
+        // From the engine's catch, past reportUnhandledException.
+        f.stack = fromCaller(frames, count, __builtin_return_address(0), 1);
         std::string path = write(r, f);
         if (!path.empty()) {
-            ++written;
+            {
+                std::lock_guard lock(r.mutex_);
+                ++r.unhandledReports_;
+            }
             Log::info("crash reporter: unhandled exception reported in " + path);
         }
     }
@@ -358,6 +377,8 @@ void CrashReporter::install(const CrashOptions& options) {
         options_ = options;
         installed_ = true;
         hangReportedFor_ = 0;
+        unhandledSeen_.clear();
+        unhandledReports_ = 0;
     }
     std::string dir = crashDir();
     if (!dir.empty()) {
@@ -452,7 +473,7 @@ bool CrashReporter::notify(const std::exception& error, const NotifyCallback& on
     f.exceptionType = event.exceptionType.c_str();
     f.message = event.message.c_str();
     if (!event.context.empty()) f.context = event.context.c_str();
-    f.stack = RawStack{frames + 1, count > 1 ? count - 1 : 0, false};
+    f.stack = fromCaller(frames, count, __builtin_return_address(0));
     std::string path = CrashReporterAccess::write(*this, f);
     if (path.empty()) return false;
     Log::info("crash reporter: sent a report of the caught exception: " + path);

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -100,7 +101,9 @@ private:
     CrashOptions options_;
     bool installed_ = false;
     std::string lastPath_;
-    std::int64_t hangReportedFor_ = 0;  // frame stamp of the hang already reported
+    std::int64_t hangReportedFor_ = 0;     // frame stamp of the hang already reported
+    std::set<std::string> unhandledSeen_;  // where, type and message of each one reported
+    int unhandledReports_ = 0;
     struct Watchdog;
     std::unique_ptr<Watchdog> watchdog_;
 };

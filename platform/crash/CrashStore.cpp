@@ -16,7 +16,7 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 namespace heist::crash {
 

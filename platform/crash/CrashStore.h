@@ -1,6 +1,6 @@
 #pragma once
 // The crash reports on disk: one JSON file each in <data dir>/crashes/, named
-// crash-YYYYMMDD-HHMMSS-<pid>-<n>.json (UTC). Files whose names start with a dot are writes
+// crash-YYYYMMDD-HHMMSS-<pid>-<nnnn>.json (UTC). Files whose names start with a dot are writes
 // that never finished and are never read as reports.
 //
 // A report, as ReportWriter writes it (keys in this order; "signal", "exception", "where",

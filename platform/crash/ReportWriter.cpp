@@ -373,7 +373,7 @@ bool writeReport(const char* dir, const ReportFacts& f, WriterScratch& s, char* 
     Civil c = civilFromUnix(now.tv_sec);
     unsigned seq = gSequence.fetch_add(1) + 1;
 
-    // <dir>/crash-YYYYMMDD-HHMMSS-<pid>-<n>.json, written first as <dir>/.crash-....json.tmp
+    // <dir>/crash-YYYYMMDD-HHMMSS-<pid>-<nnnn>.json, written first as <dir>/.crash-....json.tmp
     char stamp[16];
     std::size_t at = 0;
     digits(stamp, at, static_cast<unsigned>(c.year), 4);
@@ -392,7 +392,12 @@ bool writeReport(const char* dir, const ReportFacts& f, WriterScratch& s, char* 
     appendText(name, sizeof name, nameLength, "-");
     appendUnsigned(name, sizeof name, nameLength, static_cast<std::uint64_t>(::getpid()));
     appendText(name, sizeof name, nameLength, "-");
-    appendUnsigned(name, sizeof name, nameLength, seq);
+    // Zero-padded: the names of one process's reports in one second sort in writing order.
+    char seqText[8];
+    std::size_t seqLength = 0;
+    digits(seqText, seqLength, seq % 10000, 4);
+    seqText[seqLength] = '\0';
+    appendText(name, sizeof name, nameLength, seqText);
     appendText(name, sizeof name, nameLength, ".json");
 
     char finalPath[4096], tempPath[4096];

@@ -62,8 +62,10 @@ public:
         NativeClassInfo info;
         info.name = name;
         info.construct = [] { return std::unique_ptr<NativeObject>(std::make_unique<T>()); };
-        for (const auto& [method, fn] : methods)
-            info.methods[method] = [fn](NativeObject& o) { (static_cast<T&>(o).*fn)(); };
+        for (const auto& entry : methods) {
+            void (T::*fn)() = entry.second;
+            info.methods[entry.first] = [fn](NativeObject& o) { (static_cast<T&>(o).*fn)(); };
+        }
         classes_[std::move(name)] = std::make_unique<NativeClassInfo>(std::move(info));
     }
 
