@@ -375,6 +375,12 @@ void CrashReporter::install(const CrashOptions& options) {
     {
         std::lock_guard lock(mutex_);
         options_ = options;
+        // Absolute, so that every message says where the reports really are.
+        if (!options_.dataDir.empty()) {
+            std::error_code ec;
+            std::filesystem::path absolute = std::filesystem::absolute(options_.dataDir, ec);
+            if (!ec) options_.dataDir = absolute.lexically_normal().string();
+        }
         installed_ = true;
         hangReportedFor_ = 0;
         unhandledSeen_.clear();

@@ -238,6 +238,20 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+/// Function names as a reader writes them: the standard library's string types by their
+/// usual names.
+std::string readable(std::string name) {
+    static const std::pair<std::string_view, std::string_view> kShort[] = {
+        {"std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >",
+         "std::string"},
+        {"std::basic_string_view<char, std::char_traits<char> >", "std::string_view"},
+    };
+    for (const auto& [from, to] : kShort)
+        for (std::size_t at; (at = name.find(from)) != std::string::npos;)
+            name.replace(at, from.size(), to);
+    return name;
+}
+
 void formatStack(std::ostringstream& os, const std::vector<Frame>& stack) {
     if (stack.empty()) {
         os << "  (no frames)\n";
@@ -249,12 +263,12 @@ void formatStack(std::ostringstream& os, const std::vector<Frame>& stack) {
             f.module.empty() ? hex(f.address) : baseName(f.module) + " +" + hex(f.offset);
         os << "  #" << i << (i < 10 ? "  " : " ");
         for (const auto& in : f.inlined) {
-            os << (in.function.empty() ? "??" : in.function);
+            os << (in.function.empty() ? "??" : readable(in.function));
             if (!in.file.empty()) os << " at " << in.file << ":" << in.line;
             os << " (inlined)\n      ";
         }
         if (!f.place.function.empty()) {
-            os << f.place.function;
+            os << readable(f.place.function);
             if (!f.place.file.empty()) os << " at " << f.place.file << ":" << f.place.line;
             os << "  [" << raw << "]\n";
         } else {

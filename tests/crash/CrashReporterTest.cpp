@@ -30,12 +30,35 @@ struct Counter : ScriptComponent {
     void onUpdate() override { ++frames; }
 };
 
+/// Throws a number from the one call of the engine's that `at` names.
+struct Site : ScriptComponent {
+    std::string at;
+    void onFirstFrame() override {
+        if (at == "first frame") throw 1;
+        if (at == "routine") startRoutine(failing());
+        if (at == "delayed call") invokeLater("Boom", 0.01);
+    }
+    void onUpdate() override {
+        if (at == "update") throw 2;
+    }
+    void onLateUpdate() override {
+        if (at == "late update") throw 3;
+    }
+    void Boom() { throw 4; }
+    Routine failing() {
+        co_await nextFrame();
+        throw 5;
+    }
+    static void reflect(TypeBuilder<Site>& t) { t.op("Boom", &Site::Boom); }
+};
+
 struct Reporter : test::ReporterTest {
     Engine engine;
     LogCapture log;
     Reporter() {
         TypeRegistry::global().add<Thrower>("Thrower");
         TypeRegistry::global().add<Counter>("Counter");
+        TypeRegistry::global().add<Site>("Site");
     }
 };
 
@@ -121,6 +144,37 @@ TEST_F(Reporter, AnyExceptionThatEscapesAComponentIsLoggedAndReportedOnceAndTheF
         EXPECT_EQ(all[0].message, c.described);
         EXPECT_EQ(all[0].exceptionType, c.type);
         EXPECT_FALSE(all[0].closedGame);
+        engine.destroy(o);
+        engine.step(1.0 / 60);
+    }
+}
+
+TEST_F(Reporter, EveryCallIntoAComponentCatchesWhateverItThrows) {
+    struct Case {
+        const char* at;
+        const char* line;  // the exception-level log line
+    };
+    const Case cases[] = {
+        {"first frame", "first frame of Site on Obj: exception of type int"},
+        {"update", "update of Site on Obj: exception of type int"},
+        {"late update", "late update of Site on Obj: exception of type int"},
+        {"message", "message 'Boom' to Obj: exception of type int"},
+        {"delayed call", "delayed call Site.Boom: exception of type int"},
+        {"routine", "routine stopped by an exception: exception of type int"},
+    };
+    for (const Case& c : cases) {
+        crash::clearReports(crashDir);
+        log.clear();
+        SceneObject* o = engine.createObject("Obj");
+        o->addComponent<Site>()->at = c.at;
+        Counter* after = o->addComponent<Counter>();
+        for (int i = 0; i < 3; ++i) engine.step(1.0 / 60);  // an escape here fails the test
+        if (std::string(c.at) == "message") o->sendMessage("Boom");
+        EXPECT_TRUE(log.contains(c.line)) << c.at;
+        EXPECT_EQ(after->frames, 3) << c.at;
+        auto all = reports();
+        ASSERT_EQ(all.size(), 1u) << c.at;
+        EXPECT_EQ(all[0].exceptionType, "int") << c.at;
         engine.destroy(o);
         engine.step(1.0 / 60);
     }
