@@ -78,7 +78,9 @@ void* pcOf(void* ucontext) {
     auto* uc = static_cast<ucontext_t*>(ucontext);
     if (!uc) return nullptr;
 #if defined(__x86_64__)
-    return reinterpret_cast<void*>(uc->uc_mcontext.gregs[REG_RIP]);
+    // The saved instruction pointer is a register value.
+    return reinterpret_cast<void*>(  // NOLINT(performance-no-int-to-ptr)
+        uc->uc_mcontext.gregs[REG_RIP]);
 #elif defined(__aarch64__)
     return reinterpret_cast<void*>(uc->uc_mcontext.pc);
 #else

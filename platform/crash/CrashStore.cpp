@@ -229,7 +229,7 @@ std::string describeKind(const Report& r) {
     }
     std::string s = r.kind;
     if (!r.exceptionType.empty()) s += ": " + r.exceptionType;
-    if (!r.message.empty()) s += (r.exceptionType.empty() ? ": " : ": ") + r.message;
+    if (!r.message.empty()) s += ": " + r.message;
     return s;
 }
 

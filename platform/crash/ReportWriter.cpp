@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include "platform/crash/CrashFacts.h"
@@ -89,7 +90,7 @@ void putSeconds(WriterScratch& s, double v) {
         put(s, "-", 1);
         v = -v;
     }
-    auto ms = static_cast<std::uint64_t>(v * 1000 + 0.5);
+    auto ms = static_cast<std::uint64_t>(std::llround(v * 1000));
     putUnsigned(s, ms / 1000);
     char frac[4] = {'.', static_cast<char>('0' + ms / 100 % 10),
                     static_cast<char>('0' + ms / 10 % 10), static_cast<char>('0' + ms % 10)};
@@ -448,8 +449,7 @@ bool writeReport(const char* dir, const ReportFacts& f, WriterScratch& s, char* 
         digits(text, t, c.minute, 2);
         text[t++] = ':';
         digits(text, t, c.second, 2);
-        std::memcpy(text + t, " UTC", 4);
-        t += 4;
+        for (char ch : {' ', 'U', 'T', 'C'}) text[t++] = ch;
         putString(s, text, t);
     }
     putKey(s, "pid");

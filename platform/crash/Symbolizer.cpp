@@ -60,7 +60,9 @@ public:
             }
             auto base = bases_.find(module);
             if (base == bases_.end()) continue;
-            auto address = reinterpret_cast<void*>(base->second + f.offset);
+            // An address in this process, computed from the module's load address.
+            auto address = reinterpret_cast<void*>(  // NOLINT(performance-no-int-to-ptr)
+                base->second + f.offset);
             backward::ResolvedTrace t =
                 resolver_.resolve(backward::ResolvedTrace(backward::Trace(address, 0)));
             // backward-cpp gives the line of the address, the real function around it, and for

@@ -21,6 +21,7 @@ namespace {
 
 // The native boundary: code that promises its callers not to throw. An exception reaching it
 // ends the process through std::terminate, with the throwing frames still on the stack.
+// NOLINTNEXTLINE(bugprone-exception-escape): escaping is what this boundary is for
 extern "C" [[gnu::noinline]] void heist_native_boundary() noexcept {
     heist::throwFromNativeCode();
 }

@@ -30,6 +30,7 @@ Outcome heist(const std::vector<std::string>& args, const test::TempDir& scratch
     std::vector<std::string> argv = {HEIST_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
+    cargv.reserve(argv.size() + 1);
     for (auto& a : argv) cargv.push_back(a.data());
     cargv.push_back(nullptr);
     std::vector<std::string> env;
@@ -39,6 +40,7 @@ Outcome heist(const std::vector<std::string>& args, const test::TempDir& scratch
             env.emplace_back(*e);
     env.emplace_back("ALSOFT_DRIVERS=null");
     std::vector<char*> cenv;
+    cenv.reserve(env.size() + 1);
     for (auto& e : env) cenv.push_back(e.data());
     cenv.push_back(nullptr);
 

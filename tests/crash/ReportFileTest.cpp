@@ -183,7 +183,8 @@ TEST_F(ReportFile, AWriteCutShortLeavesNoReport) {
     // The file-size limit kills the child partway through the report, as a power cut or a
     // second fault would.
     int status = test::runInChild([&] {
-        for (int i = 0; i < 200; ++i) LogRing::add(LogLevel::Info, std::string(300, 'a' + i % 26));
+        for (int i = 0; i < 200; ++i)
+            LogRing::add(LogLevel::Info, std::string(300, static_cast<char>('a' + i % 26)));
         rlimit limit{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
         auto scratch = std::make_unique<WriterScratch>();
