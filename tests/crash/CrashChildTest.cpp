@@ -75,9 +75,9 @@ struct Game : ::testing::Test {
         test::writeFile(scratch.file("press.script"), script.str());
         return start({"--script", scratch.file("press.script")});
     }
-    Outcome start(std::vector<std::string> extra = {}) {
+    Outcome start(std::vector<std::string> extra = {}, const std::string& seconds = "30") {
         std::vector<std::string> args = {"--headless", "--scene",    "1",    "--seconds",
-                                         "30",         "--data-dir", dataDir};
+                                         seconds,      "--data-dir", dataDir};
         args.insert(args.end(), extra.begin(), extra.end());
         return heist(args, scratch);
     }
@@ -191,7 +191,7 @@ TEST_F(Game, TheStartAfterACrashSaysSoOnceInTheLogAndTheMenu) {
     auto all = reports();
     ASSERT_EQ(all.size(), 1u);
 
-    Outcome next = start({"--seconds", "0.5"});
+    Outcome next = start({}, "0.5");
     EXPECT_TRUE(next.exited(0)) << next.output;
     EXPECT_NE(next.output.find("The game closed unexpectedly last time. A crash report was saved "
                                "in " +
@@ -201,11 +201,11 @@ TEST_F(Game, TheStartAfterACrashSaysSoOnceInTheLogAndTheMenu) {
     EXPECT_NE(next.output.find("shows Canvas/SafeArea/CrashClosed"), std::string::npos)
         << "the menu's dialog\n"
         << next.output;
-    EXPECT_NE(next.output.find("text Canvas/SafeArea/CrashClosed/Path = \"" + all[0].path),
+    EXPECT_NE(next.output.find("text Canvas/SafeArea/CrashClosed/Box/Path = \"" + all[0].path),
               std::string::npos)
         << next.output;
 
-    Outcome after = start({"--seconds", "0.5"});
+    Outcome after = start({}, "0.5");
     EXPECT_EQ(after.output.find("closed unexpectedly"), std::string::npos) << after.output;
     EXPECT_EQ(after.output.find("CrashClosed"), std::string::npos) << after.output;
 }
