@@ -295,5 +295,20 @@ TEST(FatalError, LogsFileAndLineLeavesAReportAndAborts) {
     EXPECT_EQ(all[0].report->message, "the dispatch list lost a component");
 }
 
+struct Nested : ScriptComponent {
+    void onUpdate() override { engine().step(1.0 / 60); }
+};
+
+TEST(FatalError, AFrameStartedInsideAFrameIsFatal) {
+    EXPECT_DEATH(
+        {
+            Engine engine;
+            engine.createObject("Nest")->addComponent<Nested>();
+            engine.step(1.0 / 60);
+            engine.step(1.0 / 60);
+        },
+        "fatal error at .*Engine\\.cpp:[0-9]+: Engine::step called from inside a frame");
+}
+
 }  // namespace
 }  // namespace heist
