@@ -41,6 +41,12 @@
 #ifdef HEIST_HAS_FRONTEND
 #include "frontend/FrontendComponents.h"
 #endif
+#ifdef HEIST_HAS_CRASH
+#include "platform/crash/CrashComponents.h"
+#endif
+#ifdef HEIST_HAS_DEBUGPANEL
+#include "debugpanel/DebugpanelComponents.h"
+#endif
 
 namespace heist {
 
@@ -76,6 +82,12 @@ void registerAllComponents() {
 #endif
 #ifdef HEIST_HAS_FRONTEND
     registerFrontendComponents();
+#endif
+#ifdef HEIST_HAS_CRASH
+    registerCrashComponents();
+#endif
+#ifdef HEIST_HAS_DEBUGPANEL
+    registerDebugpanelComponents();
 #endif
 }
 
