@@ -10,7 +10,8 @@
 //     (simulation, trigger and contact callbacks)
 //  4. every-frame calls (onUpdate)
 //  5. routines resume, then delayed calls by name that are due
-//  6. after-every-frame calls (onLateUpdate), services' endUpdate
+//  6. services' beforeLateUpdate (animation), after-every-frame calls (onLateUpdate),
+//     services' endUpdate
 //  7. services' render, then onGui, then onDrawDebug (debug view only)
 //  8. end of frame: pending destructions, then a pending scene switch
 #include <functional>
@@ -199,7 +200,7 @@ private:
     std::shared_ptr<SceneObject> sceneRoot_;       // holds the active scene's roots
     std::shared_ptr<SceneObject> persistentRoot_;  // survives scene loads
     std::shared_ptr<SceneObject> limbo_;           // inactive holder while a scene is built
-    DispatchList lists_[5];
+    DispatchList lists_[kFrameListCount];
     std::vector<Ref<ScriptComponent>> pendingFirstFrame_;
     std::vector<std::shared_ptr<SceneObject>> pendingDestroy_;
     std::vector<std::shared_ptr<ScriptComponent>> pendingComponentDestroy_;
