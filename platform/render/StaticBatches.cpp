@@ -13,7 +13,7 @@ namespace heist {
 
 namespace {
 
-const MeshData& primitive(PrimitiveShape s) {
+const MeshData& staticPrimitive(PrimitiveShape s) {
     static const MeshData meshes[5] = {
         makePrimitive(PrimitiveShape::Box), makePrimitive(PrimitiveShape::Sphere),
         makePrimitive(PrimitiveShape::Capsule), makePrimitive(PrimitiveShape::Cylinder),
@@ -21,7 +21,7 @@ const MeshData& primitive(PrimitiveShape s) {
     return meshes[static_cast<int>(s)];
 }
 
-Color tint(Color a, Color b) {
+Color tintStatic(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
@@ -208,14 +208,14 @@ void StaticBatches::rebuild(Cell& cell, ModelCache& models) {
         Mat4 world = r->object().localToWorld();
         if (r->model.empty()) {
             if (!(r->color.a > 0)) continue;
-            append(chunkFor(r->texture, nullptr, -1, r->color.a < 1), primitive(r->shape), world,
-                   r->color, r->textureScale);
+            append(chunkFor(r->texture, nullptr, -1, r->color.a < 1), staticPrimitive(r->shape),
+                   world, r->color, r->textureScale);
             continue;
         }
         const ModelData* md = models.get(r->model);
         if (!md) continue;
         for (const ModelPart& part : md->parts) {
-            Color c = tint(part.baseColor, r->color);
+            Color c = tintStatic(part.baseColor, r->color);
             if (!(c.a > 0)) continue;
             StaticChunk& ch = r->texture.empty() ? chunkFor({}, md, part.image, c.a < 1)
                                                  : chunkFor(r->texture, nullptr, -1, c.a < 1);
