@@ -93,13 +93,7 @@ bool sameScale(const Vec3& a, const Vec3& b) {
 // ---- Helpers shared by the physics files ----
 
 std::uint64_t transformChainKey(const SceneObject* o) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (; o; o = o->parent()) {
-        h = (h ^ o->transformVersion()) * 0x100000001b3ull;
-        h = (h ^ static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(o))) *
-            0x100000001b3ull;
-    }
-    return h;
+    return o ? o->worldTransformVersion() : 0;
 }
 
 void worldPose(const SceneObject& o, Vec3& pos, Quat& rot, Vec3& scale) {
