@@ -69,6 +69,7 @@ void VolumeSettings::reflect(TypeBuilder<VolumeSettings>& t) {
     t.field("volumeLabel", &V::volumeLabel)
         .field("sfxVolumeLabel", &V::sfxVolumeLabel)
         .field("step", &V::step)
+        .range(0, 1)
         .field("applyOnStart", &V::applyOnStart)
         .op("raiseVolume", &V::raiseVolume)
         .op("lowerVolume", &V::lowerVolume)

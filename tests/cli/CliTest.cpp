@@ -119,4 +119,44 @@ TEST_F(Cli, ValidateReportsEveryFaultAndFailsOnAny) {
     EXPECT_EQ(ok.code, 0) << ok.output;
 }
 
+TEST_F(Cli, ValidateNamesFilesAsTheFolderHasThemAndReportsATemplateFaultOnce) {
+    fs::path content = dir / "content";
+    fs::create_directories(content / "scenes");
+    fs::create_directories(content / "templates");
+    std::ofstream(content / "build.yaml") << "scenes:\n  - {name: a, file: scenes/a.yaml}\n";
+    std::ofstream(content / "scenes/a.yaml") << "objects:\n  - name: [unclosed\n";
+    std::ofstream(content / "scenes/b.yaml")
+        << "objects:\n  - template: guard\n  - template: guard\n    name: Second\n";
+    std::ofstream(content / "scenes/c.yaml")
+        << "objects:\n  - name: C\n    components: [{type: NoSuchThing}]\n";
+    std::ofstream(content / "templates/guard.yaml")
+        << "object:\n  name: Guard\n  components:\n    - {type: TimerScript, stopTimer: "
+           "maybe}\n    - {type: TimerScript, timerText: ./Nowhere}\n";
+    Outcome r = heist("validate " + content.string());
+    EXPECT_EQ(r.code, 1);
+    const auto count = [&](const std::string& needle) {
+        std::size_t n = 0;
+        for (std::size_t at = r.output.find(needle); at != std::string::npos;
+             at = r.output.find(needle, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("scenes/a.yaml:3:1: "), 1u) << "syntax errors are relative too:\n" << r.output;
+    EXPECT_EQ(count("scenes/c.yaml:3: unknown component type 'NoSuchThing'"), 1u)
+        << "files after a syntax error are still checked:\n"
+        << r.output;
+    EXPECT_EQ(count("templates/guard.yaml:4: expected true or false, got 'maybe' (instanced at "
+                    "scenes/b.yaml:2 and scenes/b.yaml:3)\n"),
+              1u)
+        << r.output;
+    EXPECT_EQ(count("templates/guard.yaml:5: no object at path './Nowhere' (instanced at "
+                    "scenes/b.yaml:2 and scenes/b.yaml:3)\n"),
+              1u)
+        << r.output;
+    EXPECT_EQ(count("maybe"), 1u) << r.output;
+    EXPECT_EQ(count(content.string()), 0u) << r.output;
+    EXPECT_EQ(count("<"), 0u) << "no placeholder names:\n" << r.output;
+    EXPECT_NE(r.output.find("4 files checked, 4 faults"), std::string::npos) << r.output;
+}
+
 }  // namespace
