@@ -1,5 +1,6 @@
 #include "app/Game.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -69,11 +70,14 @@ std::unique_ptr<Engine> createGame(const GameOptions& options, std::string& erro
         error = "cannot read the build list: " + buildError;
         return nullptr;
     }
-    char* end = nullptr;
-    long idx = std::strtol(options.scene.c_str(), &end, 10);
-    int index = (end == options.scene.c_str() + options.scene.size() && !options.scene.empty())
-                    ? static_cast<int>(idx)
-                    : list->sceneIndex(options.scene);
+    // A build index must fit an int as written: 4294967298 is no scene, not scene 2.
+    int index = -1;
+    const char* last = options.scene.data() + options.scene.size();
+    const auto [p, ec] = std::from_chars(options.scene.data(), last, index);
+    if (p != last || options.scene.empty() || ec == std::errc::invalid_argument)
+        index = list->sceneIndex(options.scene);
+    else if (ec != std::errc())
+        index = -1;
     if (index < 0 || index >= list->sceneCount()) {
         error = "unknown scene '" + options.scene + "' (the build list has";
         for (int i = 0; i < list->sceneCount(); ++i)

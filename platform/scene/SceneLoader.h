@@ -16,8 +16,9 @@
 //           enabled: true
 //           text: "Hello"            # fields by name
 //           target: Canvas/Panel     # object or component reference: an object path
-//           onClick:                 # event hook: a list of calls
+//           onClick:                 # event hook: a list of calls, or of fields to set
 //             - {target: Canvas, component: MainMenu_Manager, op: showLevelSelection}
+//             - {target: Timer, component: TimerScript, field: stopTimer, value: true}
 //       children: [ ... ]
 //     - template: guard              # an instance of templates/guard.yaml
 //       name: Guard 1
@@ -26,6 +27,9 @@
 //                                                     # component of that type, or adds one
 //       set: {"Eyes/SightCone.range": 12}             # a field anywhere in the instance
 //       children: [ ... ]                             # extra children
+//
+// Numbers must be finite and fit their field; a field that declares a range (a time, a
+// volume, a count) takes only values inside it.
 //
 // Object paths are slash-separated names from the scene's roots ("Canvas/Panel/Title"); a
 // path starting with "." is relative to the object holding the field ("./Eyes", "../Door").

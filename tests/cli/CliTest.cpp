@@ -53,6 +53,7 @@ TEST_F(Cli, BadStartsEndWithAClearMessageAndExitCodeTwo) {
     std::ofstream(blocked) << "a file where the data directory should be";
     const Case cases[] = {
         {"--headless --scene 9 " + data(), "unknown scene '9'"},
+        {"--headless --scene 4294967298 " + data(), "unknown scene '4294967298'"},
         {"--headless --scene nowhere " + data(), "unknown scene 'nowhere'"},
         {"--headless --frobnicate", "unknown option '--frobnicate'"},
         {"--headless --fps 0", "--fps needs a number"},
@@ -157,6 +158,24 @@ TEST_F(Cli, ValidateNamesFilesAsTheFolderHasThemAndReportsATemplateFaultOnce) {
     EXPECT_EQ(count(content.string()), 0u) << r.output;
     EXPECT_EQ(count("<"), 0u) << "no placeholder names:\n" << r.output;
     EXPECT_NE(r.output.find("4 files checked, 4 faults"), std::string::npos) << r.output;
+}
+
+TEST_F(Cli, ValidateRefusesNumbersTheGameCannotHold) {
+    // Each of these once loaded: 1e39 overflowed the countdown read-out, nan failed a mission
+    // at once.
+    fs::path content = dir / "content";
+    fs::create_directories(content / "scenes");
+    std::ofstream(content / "build.yaml") << "scenes:\n  - {name: a, file: scenes/a.yaml}\n";
+    std::ofstream(content / "scenes/a.yaml")
+        << "objects:\n  - name: M\n    components:\n      - type: LevelModel_Handler\n"
+           "        timeAloted: 1e39\n      - type: TimerScript\n        time: nan\n"
+           "      - type: SoundSource\n        volume: 2\n";
+    Outcome r = heist("validate " + content.string());
+    EXPECT_EQ(r.code, 1);
+    for (const char* fault : {"scenes/a.yaml:5: '1e39' is out of range for a float",
+                              "scenes/a.yaml:7: expected a finite number, got 'nan'",
+                              "scenes/a.yaml:9: volume must be from 0 to 1, got 2"})
+        EXPECT_NE(r.output.find(fault), std::string::npos) << fault << "\n" << r.output;
 }
 
 }  // namespace
