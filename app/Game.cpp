@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "app/GameComponents.h"
 #include "platform/core/Engine.h"
@@ -37,15 +36,16 @@ std::string defaultDataDir() {
 
 std::string prepareDataDir(const std::string& dir) {
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return "cannot create the data directory '" + dir + "': " + ec.message();
-    if (!fs::is_directory(dir, ec)) return "the data directory '" + dir + "' is not a directory";
-    fs::path probe = fs::path(dir) / ".write-test";
-    {
-        std::ofstream out(probe);
-        if (!out) return "the data directory '" + dir + "' is not writable";
+    // The save, the event file and the logs carry the player's session: a new data directory
+    // is theirs alone. One that exists keeps the mode it has.
+    if (!fs::exists(dir, ec)) {
+        fs::create_directories(dir, ec);
+        if (ec) return "cannot create the data directory '" + dir + "': " + ec.message();
+        fs::permissions(dir, fs::perms::owner_all, ec);
     }
-    fs::remove(probe, ec);
+    if (!fs::is_directory(dir, ec)) return "the data directory '" + dir + "' is not a directory";
+    // A directory that cannot be written still lets the game start on the save as it is: the
+    // store says once that changes stay in memory.
     return {};
 }
 

@@ -1,9 +1,11 @@
 // The heist command as a player or a bot runs it: exit codes, messages and log lines.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -176,6 +178,75 @@ TEST_F(Cli, ValidateRefusesNumbersTheGameCannotHold) {
                               "scenes/a.yaml:7: expected a finite number, got 'nan'",
                               "scenes/a.yaml:9: volume must be from 0 to 1, got 2"})
         EXPECT_NE(r.output.find(fault), std::string::npos) << fault << "\n" << r.output;
+}
+
+TEST_F(Cli, SettingsOfTheGamesKeysKeepTheirTypeAndANewDataDirectoryIsPrivate) {
+    const fs::path fresh = dir / "fresh" / "heist";
+    const std::string at = " --data-dir " + fresh.string();
+    struct Case {
+        std::string args;
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"settings set TotalCoinsEarned string lots", 2,
+         "the game keeps it as an int, not a string"},
+        {"settings set Vol int 1", 2, "the game keeps it as a float, not an int"},
+        {"settings set Tool3 float 1", 2, "keeps it as an int"},
+        {"settings set UnlockedPlayer12 string yes", 2, "keeps it as an int"},
+        {"settings set Vol float nan", 2, "'nan' is not a finite float"},
+        {"settings set Tool7 string spare", 0, ""},  // no such tool: not a key of the game's
+        {"settings set Vol float 0.5", 0, ""},
+        {"settings set TotalCoinsEarned int 900", 0, ""},
+    };
+    for (const Case& c : cases) {
+        Outcome r = heist(c.args + at);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
+    }
+    EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(fresh / "settings.db").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(Cli, AReadOnlyDataDirectoryStillPlaysOnTheSaveAsItIs) {
+    const fs::path data = dir / "locked";
+    ASSERT_EQ(heist("settings set TotalCoinsEarned int 321 --data-dir " + data.string()).code, 0);
+    // Root ignores modes: the runs below are an ordinary user's, on files that user owns.
+    std::string as;
+    if (geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
+        for (const auto& p : {dir, data, data / "settings.db"})
+            ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+        as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string at = " --data-dir " + data.string();
+    auto run = [&](const std::string& args) {
+        Outcome r;
+        std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY ALSOFT_DRIVERS=null " + as +
+                          HEIST_BINARY + " " + args + " 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        std::array<char, 4096> buf{};
+        for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;)
+            r.output.append(buf.data(), n);
+        const int status = pclose(p);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    };
+    Outcome list = run("settings list" + at);
+    EXPECT_EQ(list.code, 0) << list.output;
+    EXPECT_EQ(list.output, "TotalCoinsEarned\tint\t321\n");
+    const std::string script = file("spend.script", "0.2 set TotalCoinsEarned int 5\n0.5 quit\n");
+    Outcome game = run("--headless --scene 1 --seconds 5 --script " + script + at);
+    EXPECT_EQ(game.code, 0) << game.output;
+    std::size_t warnings = 0;
+    for (std::size_t p = game.output.find("will not be saved"); p != std::string::npos;
+         p = game.output.find("will not be saved", p + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 1u) << game.output;
+    EXPECT_EQ(run("settings get TotalCoinsEarned" + at).output, "321\n");
+    fs::permissions(data, fs::perms::owner_all);
 }
 
 }  // namespace
