@@ -153,6 +153,29 @@ std::size_t addCapped(std::size_t a, std::size_t b, std::size_t cap) {
 
 }  // namespace
 
+namespace {
+
+std::string templateFile(const std::string& name) {
+    std::string rel = name;
+    if (!rel.ends_with(".yaml")) rel += ".yaml";
+    if (!rel.starts_with("templates/")) rel = "templates/" + rel;
+    return rel;
+}
+
+/// A name that would reach outside templates/ (a modder's file is no licence to read others).
+bool leavesTemplates(std::string_view name) {
+    if (name.starts_with('/') || name.find('\\') != std::string_view::npos) return true;
+    for (std::size_t at = 0; at <= name.size();) {
+        std::size_t slash = name.find('/', at);
+        if (slash == std::string_view::npos) slash = name.size();
+        if (name.substr(at, slash - at) == "..") return true;
+        at = slash + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
 /// Counts the objects a list of objects would create, templates expanded, without building
 /// anything: a template's count is kept once known, so this is linear in the files however
 /// far they fan out. Refuses (one fault) at a template's first repetition or past the budget.
@@ -354,6 +377,10 @@ struct SceneBuilder {
                                   " deep");
                 return nullptr;
             }
+            if (leavesTemplates(t->scalar)) {
+                ctx.error(*t, "template '" + t->scalar + "': names stay inside templates/");
+                return nullptr;
+            }
             std::string file;
             const SceneLoader::Template& tp = loader.findTemplate(t->scalar, file);
             if (!tp.root && tp.error.empty()) {
@@ -415,29 +442,36 @@ void SceneLoader::mergeFault(std::vector<LoadFault>& list, const LoadFault& faul
 
 SceneLoader::SceneLoader(std::string contentDir) : contentDir_(std::move(contentDir)) {}
 
+SceneLoader::Template SceneLoader::templateFrom(YamlResult r, const std::string& rel) {
+    Template t;
+    if (!r.ok) {
+        t.error = r.error;
+        return t;
+    }
+    t.root = std::make_shared<DataNode>(std::move(r.root));
+    t.faults = std::move(r.faults);
+    if (!t.root->isMap() || !t.root->get("object"))
+        t.error = rel + ":" + std::to_string(std::max(t.root->line, 1)) +
+                  ": a template file needs an 'object' entry";
+    return t;
+}
+
+void SceneLoader::addTemplateText(const std::string& file, const std::string& text) {
+    const std::string rel = templateFile(file);
+    templates_[rel] = templateFrom(readYamlText(text, rel), rel);
+}
+
 const SceneLoader::Template& SceneLoader::findTemplate(const std::string& name,
                                                        std::string& fileOut) {
-    std::string rel = name;
-    if (!rel.ends_with(".yaml")) rel += ".yaml";
-    if (!rel.starts_with("templates/")) rel = "templates/" + rel;
+    const std::string rel = templateFile(name);
     fileOut = rel;
     auto it = templates_.find(rel);
     if (it != templates_.end()) return it->second;
-    Template t;
+    Template t;  // none: missing, or a name outside templates/ (never read)
     const std::filesystem::path full = std::filesystem::path(contentDir_) / rel;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(full, ec)) {
-        YamlResult r = readYamlFile(full.string(), rel);
-        if (r.ok) {
-            t.root = std::make_shared<DataNode>(std::move(r.root));
-            t.faults = std::move(r.faults);
-            if (!t.root->isMap() || !t.root->get("object"))
-                t.error = rel + ":" + std::to_string(std::max(t.root->line, 1)) +
-                          ": a template file needs an 'object' entry";
-        } else {
-            t.error = r.error;
-        }
-    }
+    if (!leavesTemplates(name) && std::filesystem::is_regular_file(full, ec))
+        t = templateFrom(readYamlFile(full.string(), rel), rel);
     return templates_.emplace(rel, std::move(t)).first->second;
 }
 

@@ -35,7 +35,8 @@
 // path starting with "." is relative to the object holding the field ("./Eyes", "../Door").
 // Paths not found in the file are looked up among the objects that survive scene loads.
 // Template files (templates/NAME.yaml under the content directory) hold one object in the same
-// form as a scene's `objects` entries, under the key `object`.
+// form as a scene's `objects` entries, under the key `object`. Template names stay inside
+// templates/ ("missions/night_shift"; no "..", no absolute paths).
 //
 // Every fault is reported with file, line and what is wrong; a file with faults builds
 // nothing. A fault inside a template names the template's own line and where it was
@@ -52,6 +53,7 @@
 #include <vector>
 
 #include "platform/core/DataNode.h"
+#include "platform/scene/YamlReader.h"
 
 namespace heist {
 
@@ -96,6 +98,10 @@ public:
     std::vector<LoadFault> checkFaults(const std::string& file);
     std::vector<std::string> check(const std::string& file);
 
+    /// Uses `text` as the template file `file` ("templates/x.yaml") instead of the disk
+    /// (tests and fuzzing).
+    void addTemplateText(const std::string& file, const std::string& text);
+
     /// Adds `fault` to `list`, or its instancing sites to the same fault already there.
     static void mergeFault(std::vector<LoadFault>& list, const LoadFault& fault);
 
@@ -115,6 +121,7 @@ private:
                       bool isTemplate, Engine& engine, SceneObject& holder);
     /// The template called `name` ("guard", "missions/x", "templates/x.yaml"), read once.
     const Template& findTemplate(const std::string& name, std::string& fileOut);
+    static Template templateFrom(YamlResult r, const std::string& rel);
     void finishErrors();
 
     std::string contentDir_;

@@ -332,5 +332,15 @@ TEST_F(HostileContent, ATemplateFaultIsOneLineAtTheTemplatesOwnLineWithItsInstan
     EXPECT_EQ(faults[0], "templates/sentry.yaml:5: object 'Sentry/Eyes' has no Vault component");
 }
 
+TEST_F(HostileContent, TemplateNamesCannotReachOutsideTheTemplatesFolder) {
+    write("secret.yaml", "object:\n  name: Secret\n");
+    for (const char* name : {"../secret", "missions/../../secret", "/etc/hostname"}) {
+        EXPECT_FALSE(load(std::string("objects:\n  - template: \"") + name + "\"\n")) << name;
+        ASSERT_EQ(loader.errors().size(), 1u) << errors();
+        EXPECT_NE(loader.errors()[0].find("names stay inside templates/"), std::string::npos)
+            << errors();
+    }
+}
+
 }  // namespace
 }  // namespace heist::test
