@@ -16,7 +16,7 @@ struct YamlLimits {
     /// Nodes that aliases may copy in one file, counted over every alias (each copy counts
     /// its whole tree). Far above what hand-written sharing needs; a chain of aliases of
     /// aliases grows tenfold a line and meets it within a few lines.
-    std::size_t maxAliasNodes = 50'000;
+    std::size_t maxAliasNodes = 10'000;
 };
 
 struct YamlResult {

@@ -209,7 +209,7 @@ TEST_F(HostileContent, AliasesExpandOnlyWithinTheirLimit) {
     EXPECT_FALSE(load(bomb));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     ASSERT_EQ(loader.errors().size(), 1u) << errors();
-    EXPECT_NE(loader.errors()[0].find("aliases would copy more than 50000 nodes"),
+    EXPECT_NE(loader.errors()[0].find("aliases would copy more than 10000 nodes"),
               std::string::npos)
         << errors();
 
