@@ -5,8 +5,9 @@
 # The harnesses are found, not listed: each fuzz/<dir>/CMakeLists.txt that calls
 # heist_add_fuzzer(<name> ...) gives build/fuzz/fuzz_<name>, run on fuzz/<dir>/corpus (the
 # seeds and every fixed crash: each is replayed first, as a regression case) with
-# fuzz/<dir>/<name>.dict when present. New inputs go to <build>/fuzz-work/<name>/corpus, never
-# into the repository; a finding is written to <build>/fuzz-work/<name>/ and named at the end.
+# fuzz/<dir>/<name>.dict and the libFuzzer flags of fuzz/<dir>/<name>.options (one a line)
+# when present. New inputs go to <build>/fuzz-work/<name>/corpus, never into the repository;
+# a finding is written to <build>/fuzz-work/<name>/ and named at the end.
 #
 # The build is the clang sanitizer build with -DHEIST_FUZZ=ON, in build-asan or in
 # $HEIST_FUZZ_BUILD; it is configured (or switched to fuzzing) when needed. Configure the
@@ -66,6 +67,11 @@ run_one() {
   local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
               -artifact_prefix="$out/")
   [ -f "$dir/$name.dict" ] && args+=(-dict="$dir/$name.dict")
+  if [ -f "$dir/$name.options" ]; then
+    while read -r flag; do
+      [ -n "$flag" ] && [ "${flag#\#}" = "$flag" ] && args+=("$flag")
+    done <"$dir/$name.options"
+  fi
   local start=$SECONDS
   if "$build/fuzz/fuzz_$name" "${args[@]}" "$out/corpus" "$dir/corpus" >"$out/log" 2>&1; then
     local execs

@@ -151,10 +151,6 @@ std::size_t addCapped(std::size_t a, std::size_t b, std::size_t cap) {
     return a >= cap || b >= cap - a ? cap : a + b;
 }
 
-}  // namespace
-
-namespace {
-
 std::string templateFile(const std::string& name) {
     std::string rel = name;
     if (!rel.ends_with(".yaml")) rel += ".yaml";
