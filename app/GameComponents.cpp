@@ -9,7 +9,12 @@
 #ifdef HEIST_HAS_RENDER
 #include "platform/render/RenderComponents.h"
 #endif
+#ifdef HEIST_HAS_ANIM
+#include "platform/anim/AnimComponents.h"
+#endif
 #ifdef HEIST_HAS_INPUT
+#include "platform/input/InputMap.h"
+#include "platform/input/UiNavigator.h"
 #include "platform/input/UiPointer.h"
 #endif
 #ifdef HEIST_HAS_PHYSICS
@@ -47,6 +52,9 @@ void registerAllComponents() {
 #ifdef HEIST_HAS_RENDER
     registerRenderComponents();
 #endif
+#ifdef HEIST_HAS_ANIM
+    registerAnimComponents();
+#endif
 #ifdef HEIST_HAS_PHYSICS
     registerPhysicsComponents();
 #endif
@@ -73,8 +81,16 @@ void registerAllComponents() {
 void installServices(Engine& engine, const std::string& dataDir) {
     installUi(engine);
     installAudio(engine);
+#ifdef HEIST_HAS_ANIM
+    installAnim(engine);
+#endif
 #ifdef HEIST_HAS_INPUT
-    UiPointer::install(engine);  // pointer presses reach buttons in every run, scripted taps too
+    UiPointer::install(engine);    // pointer presses reach buttons in every run, scripted taps too
+    UiNavigator::install(engine);  // menu keys, focus and Submit, in every run too
+    // Scripts may drive the controls the game has, and nothing else.
+    for (const AxisBinding& a : InputMap::defaults().axes) engine.input().declareAxis(a.name);
+    for (const ButtonBinding& b : InputMap::defaults().buttons)
+        engine.input().declareButton(b.name);
 #endif
 #ifdef HEIST_HAS_PHYSICS
     if (!engine.service<PhysicsWorld>())
