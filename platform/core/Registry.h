@@ -328,10 +328,13 @@ public:
     /// A field decoded by a custom function (for fields whose layout is not a plain member).
     TypeBuilder& fieldWith(std::string name, std::string typeName,
                            std::function<bool(T&, const DataNode&, LoadContext&)> decode) {
-        info_.fields.push_back({std::move(name), std::move(typeName),
-                                [decode](ScriptComponent& c, const DataNode& n, LoadContext& ctx) {
-                                    return decode(static_cast<T&>(c), n, ctx);
-                                }});
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeName = std::move(typeName);
+        f.decode = [decode](ScriptComponent& c, const DataNode& n, LoadContext& ctx) {
+            return decode(static_cast<T&>(c), n, ctx);
+        };
+        info_.fields.push_back(std::move(f));
         return *this;
     }
     template <class Fn>
