@@ -22,6 +22,9 @@
 #ifdef HEIST_HAS_STORE
 #include "platform/store/SettingsCommand.h"
 #endif
+#ifdef HEIST_HAS_PROGRESS
+#include "progress/SavedKeys.h"
+#endif
 #ifdef HEIST_HAS_DEVICE
 #include "platform/device/DesktopDevice.h"
 #endif
@@ -197,7 +200,11 @@ int main(int argc, char** argv) {
             std::cerr << "heist: " << err << "\n";
             return kBadUsage;
         }
+#ifdef HEIST_HAS_PROGRESS
+        return runSettingsCommand(rest, dataDir, std::cout, std::cerr, keys::typeOf);
+#else
         return runSettingsCommand(rest, dataDir, std::cout, std::cerr);
+#endif
 #else
         std::cerr << "heist: settings are not available in this build\n";
         return kBadUsage;
