@@ -18,18 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Checks inside a child process: prints what failed and turns it into the exit code.
-struct ChildChecks {
-    int failures = 0;
-    void expect(bool ok, const std::string& what) {
-        if (!ok) {
-            ++failures;
-            std::cerr << "child check failed: " << what << "\n";
-        }
-    }
-    int code() const { return failures == 0 ? 0 : 1; }
-};
-
 unsigned modeOf(const fs::path& p) {
     struct stat st {};
     if (::stat(p.c_str(), &st) != 0) return 0;
@@ -53,7 +41,7 @@ TEST(SettingsPermissions, ReadOnlyDirectoryRunsOnTheSaveAsItIsWithOneWarning) {
     fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
 
     const int code = asPlayer([&] {
-        ChildChecks checks;
+        test::ChildChecks checks;
         LogCapture log;
         auto store = SqliteSettingsStore::open(path);
         checks.expect(!store->writable(), "store reports itself writable");
@@ -101,7 +89,7 @@ TEST(SettingsPermissions, AJournalLeftReadOnlyIsNamedAndTheValuesStayReadable) {
                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
         const int child = asPlayer([&] {
-            ChildChecks checks;
+            test::ChildChecks checks;
             LogCapture log;
             auto store = SqliteSettingsStore::open(path);
             checks.expect(store->getInt("coins") == 41, "the values in the log are not read");

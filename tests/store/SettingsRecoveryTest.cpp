@@ -146,22 +146,11 @@ TEST(SettingsRecovery, UsableFilesAreNotMistakenForDamage) {
     }
 }
 
-/// Checks inside a child process: prints what failed and turns it into the exit code.
-struct ChildChecks {
-    int failures = 0;
-    void expect(bool ok, const std::string& what) {
-        if (!ok) {
-            ++failures;
-            std::cerr << "child check failed: " << what << "\n";
-        }
-    }
-};
-
 TEST(SettingsRecovery, DiskFullWriteIsLoggedAndLeavesTheFileIntact) {
     test::TempDir dir;
     const std::string path = dir.file("settings.db");
     const int status = test::runInChild([&] {
-        ChildChecks checks;
+        test::ChildChecks checks;
         LogCapture log;
         auto store = SqliteSettingsStore::open(path);
         checks.expect(store->put("small", 1), "first write failed");

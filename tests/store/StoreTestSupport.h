@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -102,5 +103,17 @@ inline void giveToPlayer(const std::filesystem::path& path) {
         for (const auto& e : std::filesystem::recursive_directory_iterator(path))
             if (::chown(e.path().c_str(), kPlayerUid, kPlayerUid) != 0) std::abort();
 }
+
+/// Checks inside a child process: prints what failed and turns it into the exit code.
+struct ChildChecks {
+    int failures = 0;
+    void expect(bool ok, const std::string& what) {
+        if (!ok) {
+            ++failures;
+            std::cerr << "child check failed: " << what << "\n";
+        }
+    }
+    int code() const { return failures == 0 ? 0 : 1; }
+};
 
 }  // namespace heist::test
