@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AnalyticsCommand.h"
 #include "app/Game.h"
 #include "app/GameComponents.h"
 #include "app/Options.h"
@@ -117,8 +118,7 @@ int runGame(Options o) {
         done = true;
         if (engine->time().frame > 0) {
             const double wall =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart)
-                    .count();
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
             const int summarised = finishRun(*engine, code == 0 ? "window closed" : "", wall);
             if (code == 0) code = summarised;
         }
@@ -163,6 +163,8 @@ int main(int argc, char** argv) {
         std::string dir = args.size() > 1 ? args[1] : defaultContentDir();
         return validateContent(dir, std::cout) > 0 ? 1 : 0;
     }
+    if (!args.empty() && args[0] == "analytics")
+        return runAnalyticsCommand(args, std::cout, std::cerr);
     if (!args.empty() && args[0] == "settings") {
 #ifdef HEIST_HAS_STORE
         std::vector<std::string> rest(args.begin() + 1, args.end());

@@ -1,0 +1,328 @@
+#include "platform/analytics_sdk/EventSpool.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace heist {
+
+namespace {
+constexpr int kSegmentDigits = 12;
+
+bool parseSegmentName(const char* name, std::uint64_t& number) {
+    const std::size_t len = std::strlen(name);
+    if (len != kSegmentDigits + 6 || std::strcmp(name + kSegmentDigits, ".jsonl") != 0)
+        return false;
+    number = 0;
+    for (int i = 0; i < kSegmentDigits; ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+        number = number * 10 + static_cast<std::uint64_t>(name[i] - '0');
+    }
+    return true;
+}
+
+/// The bytes of the file at `path` from `offset` on, as far as it reaches now.
+bool readFrom(const std::string& path, std::uint64_t offset, std::string& out) {
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && static_cast<std::uint64_t>(st.st_size) > offset) {
+        out.resize(static_cast<std::size_t>(static_cast<std::uint64_t>(st.st_size) - offset));
+        std::size_t done = 0;
+        while (done < out.size()) {
+            const ssize_t n = ::pread(fd, out.data() + done, out.size() - done,
+                                      static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        out.resize(done);
+    }
+    ::close(fd);
+    return ok;
+}
+
+std::uint64_t countLines(std::string_view text) {
+    return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+}
+}  // namespace
+
+bool looksLikeEventLine(std::string_view line) {
+    if (line.size() < 2 || line.front() != '{' || line.back() != '}') return false;
+    for (char ch : line)
+        if (static_cast<unsigned char>(ch) < 0x20) return false;
+    return true;
+}
+
+std::unique_ptr<EventSpool> EventSpool::open(const std::string& dataDir, std::string& error,
+                                             std::uint64_t segmentBytes) {
+    std::unique_ptr<EventSpool> spool(new EventSpool());
+    spool->folder_ = dataDir + "/" + kFolderName;
+    spool->segmentBytes_ = segmentBytes > 0 ? segmentBytes : kDefaultSegmentBytes;
+    const std::string& folder = spool->folder_;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "cannot create " + folder + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    spool->lockFd_ = ::open((folder + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (spool->lockFd_ < 0) {
+        error = "cannot open " + folder + "/lock: " + std::strerror(errno);
+        return nullptr;
+    }
+    if (::flock(spool->lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        error = errno == EWOULDBLOCK
+                    ? "the event spool " + folder + " is in use by another heist process"
+                    : "cannot lock " + folder + "/lock: " + std::strerror(errno);
+        return nullptr;
+    }
+    spool->dirFd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (spool->dirFd_ < 0) {
+        error = "cannot open " + folder + ": " + std::strerror(errno);
+        return nullptr;
+    }
+
+    // A cursor that cannot be read counts as none: the events are sent again, and the
+    // collector keeps each once.
+    if (std::FILE* f = std::fopen((folder + "/cursor").c_str(), "r")) {
+        unsigned long long seg = 0, off = 0;
+        if (std::fscanf(f, "%llu %llu", &seg, &off) == 2) spool->cursor_ = {seg, off};
+        std::fclose(f);
+    }
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            std::uint64_t n = 0;
+            if (parseSegmentName(e->d_name, n)) spool->segments_.push_back(n);
+        }
+        ::closedir(d);
+    }
+    std::sort(spool->segments_.begin(), spool->segments_.end());
+    std::uint64_t next = spool->cursor_.segment;
+    if (!spool->segments_.empty()) next = std::max(next, spool->segments_.back());
+    ++next;
+    const std::string path = spool->segmentPath(next);
+    spool->currentFd_ =
+        ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (spool->currentFd_ < 0) {
+        error = "cannot create " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    spool->segments_.push_back(next);
+    spool->folderDirty_ = true;
+    spool->lostFile_ = std::make_unique<LostEventCounter>(folder + "/lost");
+    spool->lostEarlier_ = spool->lostFile_->earlier();
+    return spool;
+}
+
+EventSpool::~EventSpool() {
+    if (currentFd_ >= 0) sync();
+    std::lock_guard lock(writeMutex_);
+    for (int fd : retired_) ::close(fd);
+    if (currentFd_ >= 0) ::close(currentFd_);
+    if (dirFd_ >= 0) ::close(dirFd_);
+    if (lockFd_ >= 0) ::close(lockFd_);  // releases the lock
+}
+
+std::string EventSpool::segmentPath(std::uint64_t segment) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "%012llu.jsonl", static_cast<unsigned long long>(segment));
+    return folder_ + "/" + name;
+}
+
+std::uint64_t EventSpool::currentSegment() const {
+    std::lock_guard lock(writeMutex_);
+    return segments_.back();
+}
+
+SpoolRecovery EventSpool::recover() {
+    SpoolRecovery r;
+    r.lostEarlier = lostEarlier_;
+    std::vector<std::uint64_t> earlier;
+    {
+        std::lock_guard lock(writeMutex_);
+        earlier.assign(segments_.begin(), segments_.end() - 1);
+    }
+    std::string text;
+    for (std::uint64_t s : earlier) {
+        if (s < cursor_.segment) continue;  // removed below
+        const int cut = cutTrailingFragment(segmentPath(s));
+        if (cut > 0) ++r.fragments;
+        if (readFrom(segmentPath(s), s == cursor_.segment ? cursor_.offset : 0, text))
+            r.waiting += countLines(text);
+    }
+    const std::uint64_t first = earlier.empty() ? currentSegment() : earlier.front();
+    if (cursor_.segment < first) cursor_ = {first, 0};
+    removeSentSegments();
+    unsent_ += r.waiting;
+    return r;
+}
+
+std::string EventSpool::append(std::string_view line) {
+    std::lock_guard lock(writeMutex_);
+    const std::string path = segmentPath(segments_.back());
+    std::string err = currentFd_ >= 0 ? appendWholeLine(currentFd_, line, path)
+                                      : "the event spool " + folder_ + " is closed";
+    if (!err.empty()) {
+        lostFile_->add();
+        ++lostCount_;
+        return err;
+    }
+    currentSize_ += line.size();
+    ++appended_;
+    ++unsent_;
+    if (currentSize_ < segmentBytes_) return {};
+    // Roll over to a new segment, so sent segments can be removed whole. When the new one cannot
+    // be made the current one keeps growing.
+    const std::uint64_t next = segments_.back() + 1;
+    const int fd =
+        ::open(segmentPath(next).c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        retired_.push_back(currentFd_);
+        currentFd_ = fd;
+        currentSize_ = 0;
+        segments_.push_back(next);
+        folderDirty_ = true;
+    }
+    return {};
+}
+
+bool EventSpool::sync() {
+    std::lock_guard once(syncMutex_);
+    int fd = -1;
+    std::vector<int> retired;
+    bool folder = false;
+    std::uint64_t covered = 0;
+    {
+        std::lock_guard lock(writeMutex_);
+        covered = appended_.load();
+        retired.swap(retired_);
+        folder = folderDirty_;
+        folderDirty_ = false;
+        if (covered == synced_.load() && retired.empty() && !folder) return true;
+        if (currentFd_ >= 0) fd = ::dup(currentFd_);
+    }
+    // The disk waits happen outside the lock: appends go on meanwhile.
+    bool ok = true;
+    if (fd >= 0) {
+        ok = ::fdatasync(fd) == 0;
+        ::close(fd);
+    }
+    for (int r : retired) {
+        ok = ::fdatasync(r) == 0 && ok;
+        ::close(r);
+    }
+    if (folder && ::fsync(dirFd_) != 0) {
+        ok = false;
+        std::lock_guard lock(writeMutex_);
+        folderDirty_ = true;
+    }
+    if (ok) synced_ = covered;
+    return ok;
+}
+
+SpoolBatch EventSpool::readBatch(std::size_t maxEvents, std::size_t maxBytes) {
+    SpoolBatch b;
+    std::vector<std::uint64_t> segs;
+    {
+        std::lock_guard lock(writeMutex_);
+        segs = segments_;
+    }
+    const std::uint64_t current = segs.back();
+    SpoolPosition pos = cursor_;
+    std::string text;
+    for (std::uint64_t s : segs) {
+        if (s < pos.segment) continue;
+        if (s > pos.segment) pos = {s, 0};
+        if (!readFrom(segmentPath(s), pos.offset, text)) {
+            if (s == current) break;
+            continue;  // gone: nothing of it can be sent
+        }
+        std::size_t at = 0;
+        bool full = false;
+        while (at < text.size()) {
+            const std::size_t nl = text.find('\n', at);
+            if (nl == std::string::npos) break;
+            const std::string_view line(text.data() + at, nl - at);
+            if (looksLikeEventLine(line)) {
+                b.body.append(line);
+                b.body += '\n';
+                ++b.events;
+            } else {
+                ++b.damaged;
+            }
+            pos.offset += nl + 1 - at;
+            at = nl + 1;
+            if (b.events >= maxEvents || b.body.size() >= maxBytes) {
+                full = true;
+                break;
+            }
+        }
+        if (full || s == current) break;
+        // A fragment in a finished segment can never become a whole line: step over it.
+        if (at < text.size()) pos.offset += text.size() - at;
+    }
+    b.end = pos;
+    return b;
+}
+
+void EventSpool::commit(const SpoolBatch& batch) {
+    if (batch.end <= cursor_) return;
+    cursor_ = batch.end;
+    const std::uint64_t consumed = batch.events + batch.damaged;
+    std::uint64_t left = unsent_.load();
+    while (!unsent_.compare_exchange_weak(left, left > consumed ? left - consumed : 0)) {
+    }
+    writeCursor();
+    removeSentSegments();
+}
+
+std::uint64_t EventSpool::dropOldest(std::uint64_t n) {
+    std::uint64_t dropped = 0;
+    while (dropped < n) {
+        SpoolBatch b =
+            readBatch(static_cast<std::size_t>(std::min<std::uint64_t>(n - dropped, 50000)),
+                      std::size_t(64) << 20);
+        if (b.empty() && b.end == cursor_) break;
+        commit(b);  // an empty batch still moves past a finished segment
+        dropped += b.events + b.damaged;
+    }
+    return dropped;
+}
+
+void EventSpool::writeCursor() {
+    // Not synced: a cursor lost with a power cut only sends some events again.
+    const std::string tmp = folder_ + "/cursor.tmp";
+    char text[64];
+    const int len = std::snprintf(text, sizeof text, "%llu %llu\n",
+                                  static_cast<unsigned long long>(cursor_.segment),
+                                  static_cast<unsigned long long>(cursor_.offset));
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const bool ok = ::write(fd, text, static_cast<std::size_t>(len)) == len;
+    if (::close(fd) == 0 && ok) std::rename(tmp.c_str(), (folder_ + "/cursor").c_str());
+}
+
+void EventSpool::removeSentSegments() {
+    std::vector<std::uint64_t> gone;
+    {
+        std::lock_guard lock(writeMutex_);
+        const std::uint64_t current = segments_.back();
+        auto keep = std::remove_if(segments_.begin(), segments_.end(), [&](std::uint64_t s) {
+            if (s >= cursor_.segment || s == current) return false;
+            gone.push_back(s);
+            return true;
+        });
+        segments_.erase(keep, segments_.end());
+    }
+    for (std::uint64_t s : gone) ::unlink(segmentPath(s).c_str());
+}
+
+}  // namespace heist

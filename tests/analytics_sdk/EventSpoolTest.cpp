@@ -1,0 +1,132 @@
+// The spool on its own: batches from the cursor, segments, what a reopen finds, the bound's
+// dropping, damaged lines, and one process at a time.
+#include <filesystem>
+
+#include "platform/analytics_sdk/AnalyticsSdk.h"
+#include "platform/analytics_sdk/EventSpool.h"
+#include "tests/analytics_sdk/SdkTestSupport.h"
+
+namespace heist {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string line(std::uint64_t seq) {
+    return eventLine(1718000000, "s", seq, static_cast<std::int64_t>(seq) * 10, "event");
+}
+
+std::unique_ptr<EventSpool> openSpool(const test::TempDir& dir,
+                                      std::uint64_t segmentBytes = 1 << 20) {
+    std::string error;
+    auto s = EventSpool::open(dir.str(), error, segmentBytes);
+    EXPECT_TRUE(s) << error;
+    return s;
+}
+
+std::vector<std::uint64_t> seqs(const SpoolBatch& b) {
+    std::vector<std::uint64_t> out;
+    for (const EventRecord& e : test::eventsIn(b.body)) out.push_back(e.seq);
+    return out;
+}
+
+std::vector<std::uint64_t> range(std::uint64_t first, std::uint64_t last) {
+    std::vector<std::uint64_t> out;
+    for (std::uint64_t i = first; i <= last; ++i) out.push_back(i);
+    return out;
+}
+
+std::size_t segmentFiles(const test::TempDir& dir) {
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator(dir.file(EventSpool::kFolderName)))
+        n += e.path().extension() == ".jsonl";
+    return n;
+}
+
+TEST(EventSpool, BatchesFollowTheCursorAcrossSegmentsAndAReopenGoesOnWhereItStopped) {
+    test::TempDir dir;
+    {
+        auto spool = openSpool(dir, 500);  // about five lines a segment
+        spool->recover();
+        for (std::uint64_t i = 1; i <= 50; ++i) ASSERT_EQ(spool->append(line(i)), "");
+        const std::size_t segments = segmentFiles(dir);
+        EXPECT_GT(segments, 3u);
+        EXPECT_EQ(spool->unsent(), 50u);
+
+        SpoolBatch a = spool->readBatch(15, 1 << 20);
+        EXPECT_EQ(seqs(a), range(1, 15));
+        EXPECT_EQ(seqs(spool->readBatch(15, 1 << 20)), range(1, 15)) << "not sent: read again";
+        spool->commit(a);
+        EXPECT_EQ(spool->unsent(), 35u);
+        EXPECT_LT(segmentFiles(dir), segments) << "segments sent whole are removed";
+        SpoolBatch b = spool->readBatch(100, 1 << 20);
+        EXPECT_EQ(seqs(b), range(16, 50));
+        // Not committed: a kill here sends 16..50 again on the next run.
+    }
+    auto spool = openSpool(dir, 500);
+    SpoolRecovery r = spool->recover();
+    EXPECT_EQ(r.waiting, 35u);
+    EXPECT_EQ(r.fragments, 0u);
+    ASSERT_EQ(spool->append(line(51)), "");
+    SpoolBatch c = spool->readBatch(1000, 1 << 20);
+    EXPECT_EQ(seqs(c), range(16, 51));
+    spool->commit(c);
+    EXPECT_EQ(spool->unsent(), 0u);
+    EXPECT_TRUE(spool->readBatch(1000, 1 << 20).empty());
+    EXPECT_EQ(segmentFiles(dir), 1u) << "only the segment being written is left";
+}
+
+TEST(EventSpool, ABatchStopsAtItsByteLimitOnAWholeLine) {
+    test::TempDir dir;
+    auto spool = openSpool(dir);
+    spool->recover();
+    for (std::uint64_t i = 1; i <= 10; ++i) spool->append(line(i));
+    SpoolBatch b = spool->readBatch(100, 3 * line(1).size() - 1);
+    EXPECT_EQ(seqs(b), range(1, 3));
+    EXPECT_EQ(b.body.back(), '\n');
+}
+
+TEST(EventSpool, AReopenCutsFragmentsSkipsDamagedLinesAndSaysWhatWasLost) {
+    test::TempDir dir;
+    { openSpool(dir); }  // makes the folder and an empty first segment
+    const std::string seg = dir.file(std::string(EventSpool::kFolderName) + "/000000000001.jsonl");
+    test::writeFile(seg, line(1) + "garbage that is no event\n" + line(2) + line(3).substr(0, 20));
+
+    auto spool = openSpool(dir);
+    SpoolRecovery r = spool->recover();
+    EXPECT_EQ(r.fragments, 1u);
+    EXPECT_EQ(r.waiting, 3u);
+    EXPECT_EQ(test::readFile(seg), line(1) + "garbage that is no event\n" + line(2));
+    SpoolBatch b = spool->readBatch(100, 1 << 20);
+    EXPECT_EQ(seqs(b), (std::vector<std::uint64_t>{1, 2}));
+    EXPECT_EQ(b.damaged, 1u);
+    spool->commit(b);
+    EXPECT_EQ(spool->unsent(), 0u);
+}
+
+TEST(EventSpool, DroppingTakesTheOldestFirst) {
+    test::TempDir dir;
+    auto spool = openSpool(dir, 500);
+    spool->recover();
+    for (std::uint64_t i = 1; i <= 40; ++i) spool->append(line(i));
+    EXPECT_EQ(spool->dropOldest(25), 25u);
+    EXPECT_EQ(spool->unsent(), 15u);
+    EXPECT_EQ(seqs(spool->readBatch(100, 1 << 20)), range(26, 40));
+    EXPECT_EQ(spool->dropOldest(100), 15u) << "no more than there is";
+}
+
+TEST(EventSpool, OneProcessAtATimeAndSyncCoversWhatWasAppended) {
+    test::TempDir dir;
+    auto spool = openSpool(dir);
+    std::string error;
+    EXPECT_FALSE(EventSpool::open(dir.str(), error));
+    EXPECT_NE(error.find("is in use by another heist process"), std::string::npos) << error;
+    for (std::uint64_t i = 1; i <= 5; ++i) spool->append(line(i));
+    EXPECT_EQ(spool->appended(), 5u);
+    EXPECT_TRUE(spool->sync());
+    EXPECT_EQ(spool->synced(), 5u);
+    spool.reset();
+    EXPECT_TRUE(EventSpool::open(dir.str(), error)) << "the lock goes with the spool";
+}
+
+}  // namespace
+}  // namespace heist
