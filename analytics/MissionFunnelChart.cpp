@@ -72,7 +72,9 @@ public:
                         std::clamp(static_cast<int>(t * static_cast<float>(fs.atlasHeight)), 0,
                                    fs.atlasHeight - 1);
                     const std::uint8_t cov =
-                        fs.coverage[static_cast<std::size_t>(ay * fs.atlasWidth + ax)];
+                        fs.coverage[static_cast<std::size_t>(ay) *
+                                        static_cast<std::size_t>(fs.atlasWidth) +
+                                    static_cast<std::size_t>(ax)];
                     if (cov > 0) put(x, y, c, static_cast<float>(cov) / 255.0f);
                 }
             }
@@ -86,10 +88,12 @@ public:
 private:
     void put(int x, int y, Rgb c, float alpha) {
         if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
-        std::uint8_t* p = &pixels_[static_cast<std::size_t>((y * kWidth + x) * 3)];
+        std::uint8_t* p =
+            &pixels_[(static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 3];
         const std::uint8_t channels[3] = {c.r, c.g, c.b};
         for (int i = 0; i < 3; ++i)
-            p[i] = static_cast<std::uint8_t>(std::lround(p[i] + (channels[i] - p[i]) * alpha));
+            p[i] = static_cast<std::uint8_t>(std::lround(
+                static_cast<float>(p[i]) + static_cast<float>(channels[i] - p[i]) * alpha));
     }
     std::vector<std::uint8_t> pixels_;
 };

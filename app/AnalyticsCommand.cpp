@@ -69,8 +69,7 @@ std::vector<int> rewardList(const std::string& contentDir, std::ostream& err) {
         return {};
     }
     // Only the start-up objects are built, to read the ledger's list; their chatter stays out.
-    const bool wasOn = Log::enabled();
-    Log::setEnabled(false);
+    Log::Sink previous = Log::setSink([](LogLevel, std::string_view) {});
     std::vector<int> rewards;
     {
         Engine engine;
@@ -78,7 +77,7 @@ std::vector<int> rewardList(const std::string& contentDir, std::ostream& err) {
         if (StoreScriptHandler* ledger = StoreScriptHandler::storeScript.get())
             rewards = ledger->rewardPerLevels;
     }
-    Log::setEnabled(wasOn);
+    Log::setSink(std::move(previous));
     if (rewards.empty())
         err << "heist analytics report: no reward list in " << contentDir
             << "; coins are not counted\n";

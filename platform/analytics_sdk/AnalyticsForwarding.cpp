@@ -51,7 +51,8 @@ void AnalyticsForwarding::beginFrame() {
 }
 
 void AnalyticsForwarding::relayMessages() {
-    for (const std::string& m : forwarder_->takeMessages()) Log::warning(m);
+    for (const Forwarder::Message& m : forwarder_->takeMessages())
+        Log::write(m.warning ? LogLevel::Warning : LogLevel::Info, m.text);
 }
 
 }  // namespace heist

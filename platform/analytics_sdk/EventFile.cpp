@@ -36,10 +36,16 @@ std::string appendWholeLine(const std::string& path, std::string_view line) {
 }
 
 std::string appendWholeLine(int fd, std::string_view line, std::string_view name) {
+    std::size_t landed = 0;
+    return appendWholeLines(fd, line, name, landed);
+}
+
+std::string appendWholeLines(int fd, std::string_view lines, std::string_view name,
+                             std::size_t& landed) {
     std::size_t done = 0;
     int err = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    while (done < lines.size()) {
+        const ssize_t n = ::write(fd, lines.data() + done, lines.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             err = n < 0 ? errno : EIO;
@@ -47,10 +53,13 @@ std::string appendWholeLine(int fd, std::string_view line, std::string_view name
         }
         done += static_cast<std::size_t>(n);
     }
-    if (done == line.size()) return {};
-    // Part of the line may have landed: cut back to the end of the last whole line, so the next
+    landed = done;
+    if (done == lines.size()) return {};
+    // Part of a line may have landed: cut back to the end of the last whole line, so the next
     // append starts a line of its own.
-    if (done > 0 && cutTrailingFragment(fd) < 0)
+    const std::size_t lastNewline = lines.rfind('\n', done == 0 ? 0 : done - 1);
+    landed = done == 0 || lastNewline == std::string_view::npos ? 0 : lastNewline + 1;
+    if (landed < done && cutTrailingFragment(fd) < 0)
         return failure("cannot write", name, err) + " (and the fragment could not be cut off)";
     return failure("cannot write", name, err);
 }

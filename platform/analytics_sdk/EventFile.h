@@ -18,8 +18,15 @@ namespace heist {
 /// says what went wrong; empty on success.
 std::string appendWholeLine(const std::string& path, std::string_view line);
 
-/// appendWholeLine on a descriptor opened with O_APPEND; `name` names the file in messages.
+/// appendWholeLine on a descriptor opened with O_RDWR | O_APPEND; `name` names the file in
+/// messages.
 std::string appendWholeLine(int fd, std::string_view line, std::string_view name);
+
+/// Appends `lines` (whole lines, each ending in '\n') to an O_RDWR | O_APPEND descriptor. On a
+/// failure part-way the file is cut back to the end of the last line that landed whole;
+/// `landed` gets the bytes of `lines` that did (a prefix of whole lines).
+std::string appendWholeLines(int fd, std::string_view lines, std::string_view name,
+                             std::size_t& landed);
 
 /// Cuts the bytes after the last '\n' of an open file (a fragment of a line whose write did not
 /// finish). 1 when a fragment was cut, 0 when the file ends on a whole line (or is empty), -1

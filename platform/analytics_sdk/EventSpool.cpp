@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace heist {
 
@@ -124,7 +125,6 @@ std::unique_ptr<EventSpool> EventSpool::open(const std::string& dataDir, std::st
 
 EventSpool::~EventSpool() {
     if (currentFd_ >= 0) sync();
-    std::lock_guard lock(writeMutex_);
     for (int fd : retired_) ::close(fd);
     if (currentFd_ >= 0) ::close(currentFd_);
     if (dirFd_ >= 0) ::close(dirFd_);
@@ -166,66 +166,106 @@ SpoolRecovery EventSpool::recover() {
 }
 
 std::string EventSpool::append(std::string_view line) {
-    std::lock_guard lock(writeMutex_);
-    const std::string path = segmentPath(segments_.back());
-    std::string err = currentFd_ >= 0 ? appendWholeLine(currentFd_, line, path)
-                                      : "the event spool " + folder_ + " is closed";
-    if (!err.empty()) {
-        lostFile_->add();
-        ++lostCount_;
-        return err;
+    {
+        std::lock_guard lock(pendingMutex_);
+        if (pending_.size() + line.size() <= kMaxPendingBytes) {
+            pending_.append(line);
+            ++pendingLines_;
+            pendingBytes_.store(pending_.size(), std::memory_order_relaxed);
+            ++appended_;
+            ++unsent_;
+            return {};
+        }
     }
-    currentSize_ += line.size();
-    ++appended_;
-    ++unsent_;
-    if (currentSize_ < segmentBytes_) return {};
-    // Roll over to a new segment, so sent segments can be removed whole. When the new one cannot
-    // be made the current one keeps growing.
-    const std::uint64_t next = segments_.back() + 1;
-    const int fd =
-        ::open(segmentPath(next).c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
+    const std::string why = "the event spool " + folder_ +
+                            " is not keeping up (its disk takes no writes?); an event is lost";
+    countLost(1, why);
+    return why;
+}
+
+void EventSpool::countLost(std::uint64_t n, const std::string& error) {
+    std::lock_guard lock(lostMutex_);
+    lostFile_->add(n);
+    lostCount_ += n;
+    lostUnreported_ += n;
+    lastWriteError_ = error;
+}
+
+std::uint64_t EventSpool::takeWriteFailures(std::string& lastError) {
+    std::lock_guard lock(lostMutex_);
+    lastError = lastWriteError_;
+    return std::exchange(lostUnreported_, 0);
+}
+
+std::uint64_t EventSpool::writeLines(std::string_view lines, std::string& error) {
+    std::lock_guard lock(writeMutex_);
+    std::uint64_t written = 0;
+    std::size_t at = 0;
+    while (at < lines.size()) {
+        // Up to the segment's size, in whole lines (at least one).
+        const std::size_t room = currentSize_ < segmentBytes_
+                                     ? static_cast<std::size_t>(segmentBytes_ - currentSize_)
+                                     : 0;
+        std::size_t end = lines.size();
+        if (end - at > room) {
+            end = lines.rfind('\n', at + (room > 0 ? room - 1 : 0));
+            end = end == std::string_view::npos || end < at ? lines.find('\n', at) : end;
+            end = end == std::string_view::npos ? lines.size() : end + 1;
+        }
+        const std::string_view chunk = lines.substr(at, end - at);
+        std::size_t landed = 0;
+        error = appendWholeLines(currentFd_, chunk, segmentPath(segments_.back()), landed);
+        written += countLines(chunk.substr(0, landed));
+        currentSize_ += landed;
+        if (!error.empty()) {
+            const std::uint64_t lost = countLines(lines.substr(at + landed));
+            unsent_ -= std::min(unsent_.load(), lost);
+            countLost(lost, error);
+            break;
+        }
+        at = end;
+        if (currentSize_ < segmentBytes_) continue;
+        // Roll over to a new segment, so sent segments can be removed whole. When the new one
+        // cannot be made the current one keeps growing.
+        const std::uint64_t next = segments_.back() + 1;
+        const int fd = ::open(segmentPath(next).c_str(),
+                              O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) continue;
         retired_.push_back(currentFd_);
         currentFd_ = fd;
         currentSize_ = 0;
         segments_.push_back(next);
         folderDirty_ = true;
     }
-    return {};
+    return written;
 }
 
 bool EventSpool::sync() {
     std::lock_guard once(syncMutex_);
-    int fd = -1;
-    std::vector<int> retired;
-    bool folder = false;
-    std::uint64_t covered = 0;
+    // Two buffers take turns, so appends reuse memory rather than grow a new string each time.
     {
-        std::lock_guard lock(writeMutex_);
-        covered = appended_.load();
-        retired.swap(retired_);
-        folder = folderDirty_;
-        folderDirty_ = false;
-        if (covered == synced_.load() && retired.empty() && !folder) return true;
-        if (currentFd_ >= 0) fd = ::dup(currentFd_);
+        std::lock_guard lock(pendingMutex_);
+        pending_.swap(spare_);
+        pendingLines_ = 0;
+        pendingBytes_.store(0, std::memory_order_relaxed);
     }
-    // The disk waits happen outside the lock: appends go on meanwhile.
-    bool ok = true;
-    if (fd >= 0) {
-        ok = ::fdatasync(fd) == 0;
-        ::close(fd);
-    }
-    for (int r : retired) {
-        ok = ::fdatasync(r) == 0 && ok;
+    std::string error;
+    const std::uint64_t written = spare_.empty() ? 0 : writeLines(spare_, error);
+    spare_.clear();
+    if (spare_.capacity() > 4 * kFlushBytes) std::string().swap(spare_);  // after a burst
+    if (written > 0) unsynced_ = true;
+    if (!unsynced_ && retired_.empty() && !folderDirty_) return error.empty();
+    bool ok = error.empty();
+    if (::fdatasync(currentFd_) != 0) ok = false;
+    for (int r : retired_) {
+        if (::fdatasync(r) != 0) ok = false;
         ::close(r);
     }
-    if (folder && ::fsync(dirFd_) != 0) {
-        ok = false;
-        std::lock_guard lock(writeMutex_);
-        folderDirty_ = true;
-    }
-    if (ok) synced_ = covered;
-    return ok;
+    retired_.clear();
+    if (folderDirty_ && ::fsync(dirFd_) == 0) folderDirty_ = false;
+    unsynced_ = false;
+    synced_ += written;
+    return ok && !folderDirty_;
 }
 
 SpoolBatch EventSpool::readBatch(std::size_t maxEvents, std::size_t maxBytes) {

@@ -9,14 +9,16 @@
 //     lost                     events this spool could not take (see LostEventCounter)
 //     lock                     held by the one process using the spool
 //
-// The main loop appends (one write of one whole line, never waiting on the disk); a background
-// thread syncs the segments to disk (sync), and the sender reads batches from the cursor and
-// moves the cursor past what the collector stored (readBatch, commit). An event may be sent
-// more than once (a batch sent again after a time-out or a kill between sending and commit):
-// the collector keys events by their id, so a resent event replaces itself.
+// The main loop appends into memory (no system call: a write racing a sync of the same file can
+// wait on the disk); a background thread writes what was appended to the segments, whole lines
+// only, and syncs them to disk (sync): an event is safe once a sync that began after its append
+// returned. The sender reads batches from the cursor and moves the cursor past what the
+// collector stored (readBatch, commit). An event may be sent more than once (a batch sent again
+// after a time-out or a kill between sending and commit): the collector keys events by their
+// id, so a resent event replaces itself.
 //
-// Threads: append from one thread (the main loop); sync from any thread; open/recover,
-// readBatch, commit and dropOldest from one sender thread. counts() from anywhere.
+// Threads: append from any thread; sync from one syncing thread (and at the end); open/recover,
+// readBatch, commit and dropOldest from one sender thread; the counts from anywhere.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -32,7 +34,11 @@ namespace heist {
 struct SpoolPosition {
     std::uint64_t segment = 0;
     std::uint64_t offset = 0;
-    auto operator<=>(const SpoolPosition&) const = default;
+    bool operator==(const SpoolPosition&) const = default;
+    friend bool operator<(const SpoolPosition& a, const SpoolPosition& b) {
+        return a.segment != b.segment ? a.segment < b.segment : a.offset < b.offset;
+    }
+    friend bool operator<=(const SpoolPosition& a, const SpoolPosition& b) { return !(b < a); }
 };
 
 /// Events read from the cursor on, ready to send.
@@ -71,13 +77,24 @@ public:
     /// waiting events (they join unsent()). Once, on the sender thread, before the first batch.
     SpoolRecovery recover();
 
-    /// Appends one event line (ending in '\n') whole or not at all; empty on success, else what
-    /// went wrong (the event is then counted as lost).
-    std::string append(std::string_view line);
+    /// Bytes appended but not yet written beyond which the syncing thread should not wait for
+    /// its interval; beyond kMaxPendingBytes appends are refused (a disk that stopped taking
+    /// writes must not fill the memory).
+    static constexpr std::size_t kFlushBytes = 1 << 20;
+    static constexpr std::size_t kMaxPendingBytes = 64 << 20;
 
-    /// Writes what was appended to the disk (segments and folder). Events appended before a
-    /// sync began are safe once it returns true.
+    /// Takes one event line (ending in '\n') for the next sync. Empty on success, else why the
+    /// event was refused (it is then counted as lost).
+    std::string append(std::string_view line);
+    /// Bytes appended and not yet written.
+    std::size_t pendingBytes() const { return pendingBytes_.load(std::memory_order_relaxed); }
+
+    /// Writes what was appended to the segments, whole lines only, and syncs them and the
+    /// folder to disk. False when something could not be written or synced (see
+    /// takeWriteFailures).
     bool sync();
+    /// Events a sync could not write since the last call, and the last reason.
+    std::uint64_t takeWriteFailures(std::string& lastError);
 
     /// Up to `maxEvents` events or about `maxBytes` from the cursor on.
     SpoolBatch readBatch(std::size_t maxEvents, std::size_t maxBytes);
@@ -88,7 +105,7 @@ public:
 
     /// Events appended or found and not yet sent or dropped.
     std::uint64_t unsent() const { return unsent_.load(); }
-    /// Events appended by this run; of these, the ones covered by the last finished sync.
+    /// Events appended by this run; of these, the ones written and synced to disk (safe).
     std::uint64_t appended() const { return appended_.load(); }
     std::uint64_t synced() const { return synced_.load(); }
     /// Events this run could not spool.
@@ -100,26 +117,39 @@ private:
     void writeCursor();
     void removeSentSegments();
     std::uint64_t currentSegment() const;
+    std::uint64_t writeLines(std::string_view lines, std::string& error);
+    void countLost(std::uint64_t n, const std::string& error);
 
     std::string folder_;
     std::uint64_t segmentBytes_ = kDefaultSegmentBytes;
     int lockFd_ = -1;
     int dirFd_ = -1;
 
-    // Guarded by writeMutex_: the segment being appended to and the ones the syncer has yet to
-    // flush after a rollover. The sender only reads `segments_` under it.
+    // What was appended and not yet written.
+    std::mutex pendingMutex_;
+    std::string pending_;
+    std::uint64_t pendingLines_ = 0;
+    std::atomic<std::size_t> pendingBytes_{0};
+
+    // Guarded by writeMutex_: the segment being written and the list of segments (which the
+    // sender reads). Only the syncing thread writes.
     mutable std::mutex writeMutex_;
     int currentFd_ = -1;
     std::uint64_t currentSize_ = 0;
-    std::vector<int> retired_;
     std::vector<std::uint64_t> segments_;  // oldest first; the last is the current one
+
+    std::mutex syncMutex_;      // one sync at a time; guards what follows
+    std::string spare_;         // the other buffer of appends
+    std::vector<int> retired_;  // rolled-over segments still to be synced
     bool folderDirty_ = false;
-    std::uint64_t appendedUnsynced_ = 0;
+    bool unsynced_ = false;
 
-    std::mutex syncMutex_;  // one sync at a time
+    SpoolPosition cursor_;  // sender thread only
 
-    SpoolPosition cursor_;                        // sender thread only
-    std::unique_ptr<LostEventCounter> lostFile_;  // appending thread
+    std::mutex lostMutex_;
+    std::unique_ptr<LostEventCounter> lostFile_;
+    std::uint64_t lostUnreported_ = 0;
+    std::string lastWriteError_;
     std::uint64_t lostEarlier_ = 0;
     std::atomic<std::uint64_t> unsent_{0};
     std::atomic<std::uint64_t> appended_{0};

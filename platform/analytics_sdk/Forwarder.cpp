@@ -93,6 +93,11 @@ Forwarder::~Forwarder() {
 
 std::string Forwarder::append(std::string_view line) {
     std::string err = spool_->append(line);
+    // A burst of events is written before the interval is up, so memory stays bounded.
+    if (spool_->pendingBytes() >= EventSpool::kFlushBytes && !syncKicked_.exchange(true)) {
+        std::lock_guard lock(mutex_);
+        syncWake_.notify_all();
+    }
     if (spool_->unsent() > options_.maxSpooledEvents) kick();
     return err;
 }
@@ -110,23 +115,29 @@ void Forwarder::stop() {
         std::lock_guard lock(mutex_);
         if (stopped_) return;
         stopped_ = true;
+        stopSync_ = true;
+    }
+    // First everything appended goes to disk, then the sender gets its last go at it: a
+    // transfer under way and the last sends get drainAtStop seconds in all.
+    syncWake_.notify_all();
+    if (syncer_.joinable()) syncer_.join();
+    syncNow();
+    giveUpAtMs_ = steadyMs() + static_cast<std::int64_t>(options_.drainAtStop * 1000);
+    {
+        std::lock_guard lock(mutex_);
         stop_ = true;
     }
-    // A transfer under way, and the last sends, get drainAtStop seconds in all.
-    giveUpAtMs_ = steadyMs() + static_cast<std::int64_t>(options_.drainAtStop * 1000);
     wake_.notify_all();
-    if (syncer_.joinable()) syncer_.join();
     if (sender_.joinable()) sender_.join();
-    spool_->sync();
 }
 
-void Forwarder::say(std::string line) {
+void Forwarder::say(std::string line, bool warning) {
     std::lock_guard lock(mutex_);
-    if (messages_.size() < kMaxMessages) messages_.push_back(std::move(line));
+    if (messages_.size() < kMaxMessages) messages_.push_back({warning, std::move(line)});
     hasMessages_ = true;
 }
 
-std::vector<std::string> Forwarder::takeMessages() {
+std::vector<Forwarder::Message> Forwarder::takeMessages() {
     std::lock_guard lock(mutex_);
     hasMessages_ = false;
     return std::exchange(messages_, {});
@@ -147,12 +158,22 @@ Forwarder::Stats Forwarder::stats() const {
 
 void Forwarder::syncLoop() {
     std::unique_lock lock(mutex_);
-    while (!stop_) {
-        wake_.wait_for(lock, seconds(options_.syncInterval), [this] { return stop_; });
+    while (!stopSync_) {
+        syncWake_.wait_for(lock, seconds(options_.syncInterval),
+                           [this] { return stopSync_ || syncKicked_.load(); });
         lock.unlock();
-        spool_->sync();
+        syncNow();
         lock.lock();
     }
+}
+
+void Forwarder::syncNow() {
+    syncKicked_ = false;
+    spool_->sync();
+    std::string error;
+    if (const std::uint64_t n = spool_->takeWriteFailures(error); n > 0)
+        say("analytics: " + std::to_string(n) +
+            " events could not be written to the event spool: " + error);
 }
 
 void Forwarder::enforceBound() {
@@ -170,7 +191,8 @@ void Forwarder::sendLoop() {
     const SpoolRecovery r = spool_->recover();
     if (r.waiting > 0)
         say("analytics: " + std::to_string(r.waiting) +
-            " events of earlier runs wait in the event spool");
+                " events of earlier runs wait in the event spool",
+            false);
     if (r.fragments + r.lostEarlier > 0)
         say("analytics: an earlier run lost " + std::to_string(r.fragments + r.lostEarlier) +
             " events: they could not be written whole to the event spool " + spool_->folder());
@@ -203,7 +225,7 @@ void Forwarder::sendLoop() {
                                                                  }));
             sent_ += out.sent;
             if (out.createdTable)
-                say("analytics: created the event table " + options_.table + " at " + where);
+                say("analytics: created the event table " + options_.table + " at " + where, false);
             if (out.damaged > 0)
                 say("analytics: skipped " + std::to_string(out.damaged) +
                     " damaged lines of the event spool");
@@ -220,7 +242,7 @@ void Forwarder::sendLoop() {
                         std::to_string(static_cast<int>(std::ceil(delay))) + " s");
             } else if (failingInARow_ > 0) {
                 failingInARow_ = 0;
-                say("analytics: the collector " + where + " answers again");
+                say("analytics: the collector " + where + " answers again", false);
             }
             enforceBound();
         }

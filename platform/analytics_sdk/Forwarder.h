@@ -1,9 +1,10 @@
 #pragma once
 // Forwarder: sends the analytics events of a run to a ClickHouse collector in the background.
 //
-// The main loop only appends each event line to the spool (EventSpool, one write). Two
-// background threads do the rest: one syncs the spool to disk at least every syncInterval
-// seconds, so an event is safe at most that long after it was logged; the other sends batches
+// The main loop only hands each event line to the spool (EventSpool, in memory). Two
+// background threads do the rest: one writes the spool's lines to disk and syncs them at least
+// every syncInterval seconds, so an event is safe at most that long after it was logged (a kill
+// before that may lose it); the other sends batches
 // from the spool (INSERT ... FORMAT JSONEachRow) and moves the spool's cursor past what the
 // collector stored. A failed send is tried again after a delay that doubles per failure up to
 // maxRetryDelay; meanwhile events wait in the spool, which keeps at most maxSpooledEvents
@@ -95,8 +96,12 @@ public:
     /// Asks the sender to look at the spool now rather than at its next interval.
     void kick();
 
+    struct Message {
+        bool warning = false;  ///< something went wrong (else news: a table made, a recovery)
+        std::string text;
+    };
     /// Lines for the debug log that the threads produced since the last call (main loop).
-    std::vector<std::string> takeMessages();
+    std::vector<Message> takeMessages();
     bool hasMessages() const { return hasMessages_.load(std::memory_order_relaxed); }
 
     struct Stats {
@@ -116,19 +121,23 @@ private:
     Forwarder() = default;
     void sendLoop();
     void syncLoop();
+    void syncNow();
     void enforceBound();
-    void say(std::string line);
+    void say(std::string line, bool warning = true);
 
     ForwarderOptions options_;
     std::unique_ptr<EventSpool> spool_;
     std::thread sender_, syncer_;
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable wake_;      // the sender's
+    std::condition_variable syncWake_;  // the syncer's
     bool stop_ = false;
+    bool stopSync_ = false;
+    std::atomic<bool> syncKicked_{false};
     bool kicked_ = false;
     bool stopped_ = false;
     std::atomic<std::int64_t> giveUpAtMs_{0};  // steady-clock ms after which transfers abort
-    std::vector<std::string> messages_;
+    std::vector<Message> messages_;
     std::atomic<bool> hasMessages_{false};
     std::atomic<std::uint64_t> sent_{0}, dropped_{0}, failures_{0};
     std::atomic<int> failingInARow_{0};

@@ -109,7 +109,7 @@ TEST(ClickHouseDelivery, AForwarderKilledBetweenStoringABatchAndRecordingItDeliv
     EXPECT_GE(table.number("SELECT count() FROM " + table.name()), 5000);
 }
 
-TEST(ClickHouseDelivery, KillsAtRandomMomentsLoseNoSpooledEventAndDuplicateNone) {
+TEST(ClickHouseDelivery, KillsAtRandomMomentsLoseNoSafeEventAndDuplicateNone) {
     HEIST_NEEDS_CLICKHOUSE();
     ScratchTable table;
     std::mt19937 random(20240611);
@@ -117,37 +117,49 @@ TEST(ClickHouseDelivery, KillsAtRandomMomentsLoseNoSpooledEventAndDuplicateNone)
         SCOPED_TRACE(trial);
         test::TempDir dir;
         const std::string session = "trial-" + std::to_string(trial);
+        int safe[2];
+        ASSERT_EQ(::pipe(safe), 0);
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            ::close(safe[0]);
             AnalyticsSdk& sdk = AnalyticsSdk::instance();
             sdk.setSessionId(session);
             sdk.setDirectory(dir.str());
             ForwarderOptions o = into(table);
             o.batchEvents = 300;
             o.sendInterval = 0.01;
+            o.syncInterval = 0.05;
             std::string error;
             auto f = Forwarder::start(dir.str(), o, error);
             if (!f) _exit(2);
             sdk.setSpoolSink([p = f.get()](std::string_view line) { return p->append(line); });
             for (int i = 0;; ++i) {
                 sdk.logEvent("event " + std::to_string(i));
-                if (i % 50 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (i % 50 == 0) {
+                    // Tells the parent how many events are safe so far.
+                    const std::uint64_t n = f->stats().synced;
+                    if (::write(safe[1], &n, sizeof n) != sizeof n) _exit(3);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
             }
         }
+        ::close(safe[1]);
         std::this_thread::sleep_for(
             std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 700)(random)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
+        std::uint64_t safeEvents = 0;
+        for (std::uint64_t n = 0; ::read(safe[0], &n, sizeof n) == sizeof n;) safeEvents = n;
+        ::close(safe[0]);
 
         drain(dir.str(), into(table));
         const auto logged = test::eventsIn(test::readFile(dir.file("analytics.jsonl")));
-        ASSERT_GT(logged.size(), 100u);
+        ASSERT_GT(safeEvents, 100u);
         const Counts c = countsOf(table, session);
         EXPECT_EQ(c.final, c.distinct) << "a duplicate after deduplication";
-        // The kill may fall between the event file's line and the spool's.
-        EXPECT_GE(c.final, static_cast<long long>(logged.size()) - 1);
+        EXPECT_GE(c.final, static_cast<long long>(safeEvents)) << "a safe event was lost";
         EXPECT_LE(c.final, static_cast<long long>(logged.size()));
         EXPECT_EQ(c.first, static_cast<long long>(logged.front().seq));
         EXPECT_EQ(c.last - c.first + 1, c.final) << "a gap";
@@ -174,8 +186,9 @@ TEST(ClickHouseDelivery, ACollectorAnsweringErrorsKeepsTheEventsUntilItCanTakeTh
     f->stop();
     EXPECT_EQ(countsOf(table, "refused").final, 200);
     bool created = false;
-    for (const std::string& m : f->takeMessages())
-        created = created || m.find("created the event table " + table.name()) != std::string::npos;
+    for (const Forwarder::Message& m : f->takeMessages())
+        created =
+            created || m.text.find("created the event table " + table.name()) != std::string::npos;
     EXPECT_TRUE(created);
     EXPECT_EQ(table.scalar("SELECT engine FROM system.tables WHERE name = '" + table.name() + "'"),
               "ReplacingMergeTree");

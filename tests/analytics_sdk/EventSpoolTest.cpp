@@ -1,5 +1,8 @@
 // The spool on its own: batches from the cursor, segments, what a reopen finds, the bound's
 // dropping, damaged lines, and one process at a time.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "platform/analytics_sdk/AnalyticsSdk.h"
@@ -21,6 +24,12 @@ std::unique_ptr<EventSpool> openSpool(const test::TempDir& dir,
     auto s = EventSpool::open(dir.str(), error, segmentBytes);
     EXPECT_TRUE(s) << error;
     return s;
+}
+
+/// Appends events first..last and writes them to disk, as the syncing thread does.
+void appendAll(EventSpool& spool, std::uint64_t first, std::uint64_t last) {
+    for (std::uint64_t i = first; i <= last; ++i) ASSERT_EQ(spool.append(line(i)), "");
+    ASSERT_TRUE(spool.sync());
 }
 
 std::vector<std::uint64_t> seqs(const SpoolBatch& b) {
@@ -47,7 +56,7 @@ TEST(EventSpool, BatchesFollowTheCursorAcrossSegmentsAndAReopenGoesOnWhereItStop
     {
         auto spool = openSpool(dir, 500);  // about five lines a segment
         spool->recover();
-        for (std::uint64_t i = 1; i <= 50; ++i) ASSERT_EQ(spool->append(line(i)), "");
+        appendAll(*spool, 1, 50);
         const std::size_t segments = segmentFiles(dir);
         EXPECT_GT(segments, 3u);
         EXPECT_EQ(spool->unsent(), 50u);
@@ -66,7 +75,7 @@ TEST(EventSpool, BatchesFollowTheCursorAcrossSegmentsAndAReopenGoesOnWhereItStop
     SpoolRecovery r = spool->recover();
     EXPECT_EQ(r.waiting, 35u);
     EXPECT_EQ(r.fragments, 0u);
-    ASSERT_EQ(spool->append(line(51)), "");
+    appendAll(*spool, 51, 51);
     SpoolBatch c = spool->readBatch(1000, 1 << 20);
     EXPECT_EQ(seqs(c), range(16, 51));
     spool->commit(c);
@@ -79,7 +88,7 @@ TEST(EventSpool, ABatchStopsAtItsByteLimitOnAWholeLine) {
     test::TempDir dir;
     auto spool = openSpool(dir);
     spool->recover();
-    for (std::uint64_t i = 1; i <= 10; ++i) spool->append(line(i));
+    appendAll(*spool, 1, 10);
     SpoolBatch b = spool->readBatch(100, 3 * line(1).size() - 1);
     EXPECT_EQ(seqs(b), range(1, 3));
     EXPECT_EQ(b.body.back(), '\n');
@@ -107,7 +116,7 @@ TEST(EventSpool, DroppingTakesTheOldestFirst) {
     test::TempDir dir;
     auto spool = openSpool(dir, 500);
     spool->recover();
-    for (std::uint64_t i = 1; i <= 40; ++i) spool->append(line(i));
+    appendAll(*spool, 1, 40);
     EXPECT_EQ(spool->dropOldest(25), 25u);
     EXPECT_EQ(spool->unsent(), 15u);
     EXPECT_EQ(seqs(spool->readBatch(100, 1 << 20)), range(26, 40));
@@ -122,10 +131,46 @@ TEST(EventSpool, OneProcessAtATimeAndSyncCoversWhatWasAppended) {
     EXPECT_NE(error.find("is in use by another heist process"), std::string::npos) << error;
     for (std::uint64_t i = 1; i <= 5; ++i) spool->append(line(i));
     EXPECT_EQ(spool->appended(), 5u);
+    EXPECT_EQ(spool->synced(), 0u) << "appends wait in memory for the syncing thread";
+    EXPECT_TRUE(spool->readBatch(100, 1 << 20).empty());
     EXPECT_TRUE(spool->sync());
     EXPECT_EQ(spool->synced(), 5u);
+    EXPECT_EQ(seqs(spool->readBatch(100, 1 << 20)), range(1, 5));
     spool.reset();
     EXPECT_TRUE(EventSpool::open(dir.str(), error)) << "the lock goes with the spool";
+}
+
+// A cap on file sizes stands in for a full disk while the syncing thread writes.
+TEST(EventSpool, AFullDiskLeavesWholeLinesAndTheNextOpenSaysHowManyWereLost) {
+    test::TempDir dir;
+    const int status = test::runInChild([&] {
+        auto spool = openSpool(dir, 1 << 20);
+        spool->recover();
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1000;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        for (std::uint64_t i = 1; i <= 40; ++i) spool->append(line(i));
+        if (spool->sync()) return 1;
+        std::string error;
+        const std::uint64_t lost = spool->takeWriteFailures(error);
+        if (error.find("cannot write") == std::string::npos) return 2;
+        if (lost + spool->synced() != 40 || spool->unsent() != spool->synced()) return 3;
+        return static_cast<int>(lost);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    const int lost = WEXITSTATUS(status);
+    ASSERT_GT(lost, 3) << "status " << lost;
+    ASSERT_LT(lost, 40);
+
+    auto spool = openSpool(dir);
+    SpoolRecovery r = spool->recover();
+    EXPECT_EQ(r.lostEarlier, static_cast<std::uint64_t>(lost));
+    EXPECT_EQ(r.fragments, 0u) << "the fragment was cut at once";
+    EXPECT_EQ(r.waiting, static_cast<std::uint64_t>(40 - lost));
+    EXPECT_EQ(seqs(spool->readBatch(100, 1 << 20)),
+              range(1, static_cast<std::uint64_t>(40 - lost)));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "platform/analytics_sdk/AnalyticsSdk.h"
 #include "platform/analytics_sdk/Forwarder.h"
-#include "tests/analytics_sdk/SdkTestSupport.h"
+#include "tests/analytics_sdk/FakeCollector.h"
 
 namespace heist {
 namespace {
@@ -50,9 +50,10 @@ std::vector<std::uint64_t> range(std::uint64_t first, std::uint64_t last) {
     return out;
 }
 
-bool anyMessage(const std::vector<std::string>& messages, const std::string& needle) {
-    return std::any_of(messages.begin(), messages.end(),
-                       [&](const std::string& m) { return m.find(needle) != std::string::npos; });
+bool anyMessage(const std::vector<Forwarder::Message>& messages, const std::string& needle) {
+    return std::any_of(messages.begin(), messages.end(), [&](const Forwarder::Message& m) {
+        return m.text.find(needle) != std::string::npos;
+    });
 }
 
 /// Events a reopened spool finds waiting.
