@@ -6,6 +6,12 @@
 
 namespace heist {
 
+namespace {
+// The service whose engine the client follows: the latest one made (tests may hold two
+// engines); an older one going away leaves the newer one's ties alone.
+const AnalyticsForwarding* gTied = nullptr;
+}  // namespace
+
 AnalyticsForwarding& AnalyticsForwarding::install(Engine& engine, const std::string& dataDir,
                                                   ForwarderOptions options) {
     if (auto* existing = engine.service<AnalyticsForwarding>()) return *existing;
@@ -17,6 +23,8 @@ AnalyticsForwarding::AnalyticsForwarding(Engine& engine, const std::string& data
                                          ForwarderOptions options) {
     Engine* e = &engine;  // the service ends with the engine, and detaches the clock then
     AnalyticsSdk::instance().setClock([e] { return e->time().realTime; });
+    AnalyticsSdk::instance().setSpoolSink(nullptr);
+    gTied = this;
     options.collector = engine.settings().getString(kCollectorSetting, "");
     if (options.collector.empty() || dataDir.empty()) return;
     if (std::string t = engine.settings().getString(kCollectorTableSetting, ""); !t.empty())
@@ -35,8 +43,11 @@ AnalyticsForwarding::AnalyticsForwarding(Engine& engine, const std::string& data
 }
 
 AnalyticsForwarding::~AnalyticsForwarding() {
-    AnalyticsSdk::instance().setSpoolSink(nullptr);
-    AnalyticsSdk::instance().setClock(nullptr);
+    if (gTied == this) {
+        AnalyticsSdk::instance().setSpoolSink(nullptr);
+        AnalyticsSdk::instance().setClock(nullptr);
+        gTied = nullptr;
+    }
     if (!forwarder_) return;
     forwarder_->stop();
     relayMessages();

@@ -117,6 +117,7 @@ std::unique_ptr<EventSpool> EventSpool::open(const std::string& dataDir, std::st
         return nullptr;
     }
     spool->segments_.push_back(next);
+    spool->firstOwnSegment_ = next;
     spool->folderDirty_ = true;
     spool->lostFile_ = std::make_unique<LostEventCounter>(folder + "/lost");
     spool->lostEarlier_ = spool->lostFile_->earlier();
@@ -137,18 +138,14 @@ std::string EventSpool::segmentPath(std::uint64_t segment) const {
     return folder_ + "/" + name;
 }
 
-std::uint64_t EventSpool::currentSegment() const {
-    std::lock_guard lock(writeMutex_);
-    return segments_.back();
-}
-
 SpoolRecovery EventSpool::recover() {
     SpoolRecovery r;
     r.lostEarlier = lostEarlier_;
     std::vector<std::uint64_t> earlier;
     {
         std::lock_guard lock(writeMutex_);
-        earlier.assign(segments_.begin(), segments_.end() - 1);
+        for (std::uint64_t s : segments_)
+            if (s < firstOwnSegment_) earlier.push_back(s);
     }
     std::string text;
     for (std::uint64_t s : earlier) {
@@ -158,7 +155,7 @@ SpoolRecovery EventSpool::recover() {
         if (readFrom(segmentPath(s), s == cursor_.segment ? cursor_.offset : 0, text))
             r.waiting += countLines(text);
     }
-    const std::uint64_t first = earlier.empty() ? currentSegment() : earlier.front();
+    const std::uint64_t first = earlier.empty() ? firstOwnSegment_ : earlier.front();
     if (cursor_.segment < first) cursor_ = {first, 0};
     removeSentSegments();
     unsent_ += r.waiting;

@@ -116,7 +116,6 @@ private:
     std::string segmentPath(std::uint64_t segment) const;
     void writeCursor();
     void removeSentSegments();
-    std::uint64_t currentSegment() const;
     std::uint64_t writeLines(std::string_view lines, std::string& error);
     void countLost(std::uint64_t n, const std::string& error);
 
@@ -144,7 +143,8 @@ private:
     bool folderDirty_ = false;
     bool unsynced_ = false;
 
-    SpoolPosition cursor_;  // sender thread only
+    SpoolPosition cursor_;               // sender thread only
+    std::uint64_t firstOwnSegment_ = 0;  // this run's first segment: earlier ones are recovered
 
     std::mutex lostMutex_;
     std::unique_ptr<LostEventCounter> lostFile_;

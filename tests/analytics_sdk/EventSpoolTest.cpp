@@ -84,6 +84,21 @@ TEST(EventSpool, BatchesFollowTheCursorAcrossSegmentsAndAReopenGoesOnWhereItStop
     EXPECT_EQ(segmentFiles(dir), 1u) << "only the segment being written is left";
 }
 
+// The syncing thread may fill and roll over segments before the sender looks at what earlier
+// runs left: this run's segments are not earlier ones.
+TEST(EventSpool, SegmentsWrittenBeforeRecoveryAreNotCountedTwice) {
+    test::TempDir dir;
+    auto spool = openSpool(dir, 300);
+    appendAll(*spool, 1, 30);
+    const SpoolRecovery r = spool->recover();
+    EXPECT_EQ(r.waiting, 0u);
+    EXPECT_EQ(spool->unsent(), 30u);
+    SpoolBatch b = spool->readBatch(100, 1 << 20);
+    EXPECT_EQ(seqs(b), range(1, 30));
+    spool->commit(b);
+    EXPECT_EQ(spool->unsent(), 0u);
+}
+
 TEST(EventSpool, ABatchStopsAtItsByteLimitOnAWholeLine) {
     test::TempDir dir;
     auto spool = openSpool(dir);
