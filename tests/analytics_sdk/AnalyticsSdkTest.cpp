@@ -1,6 +1,4 @@
 // Event ids and times, and the hand-over of each line to the spool.
-#include <regex>
-
 #include "platform/analytics_sdk/AnalyticsSdk.h"
 #include "tests/analytics_sdk/SdkTestSupport.h"
 
@@ -11,8 +9,13 @@ TEST(AnalyticsSdk, EventsCarryTheirIdAndTheRunClocksTimeWhichNeverGoesBack) {
     test::TempDir dir;
     AnalyticsSdk& sdk = AnalyticsSdk::instance();
     sdk.setDirectory(dir.str());
-    EXPECT_TRUE(std::regex_match(sdk.sessionId(), std::regex("[0-9]+-[0-9]+-[0-9a-f]{8}")))
-        << sdk.sessionId();
+    // "<unix seconds>-<pid>-<8 hex digits>"
+    const std::string id = sdk.sessionId();
+    const auto dash = id.find('-'), dash2 = id.find('-', dash + 1);
+    ASSERT_NE(dash2, std::string::npos) << id;
+    EXPECT_EQ(id.substr(dash + 1, dash2 - dash - 1), std::to_string(::getpid())) << id;
+    EXPECT_EQ(id.size() - dash2 - 1, 8u) << id;
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef", dash2 + 1), std::string::npos) << id;
     double clock = 10.0;
     sdk.setClock([&] { return clock; });
     sdk.logEvent("a");
