@@ -170,6 +170,8 @@ void Forwarder::syncLoop() {
 void Forwarder::syncNow() {
     syncKicked_ = false;
     spool_->sync();
+    // A full batch on disk goes now rather than at the sender's next look.
+    if (spool_->unsent() >= options_.batchEvents) kick();
     std::string error;
     if (const std::uint64_t n = spool_->takeWriteFailures(error); n > 0)
         say("analytics: " + std::to_string(n) +
