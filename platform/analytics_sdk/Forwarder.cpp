@@ -11,7 +11,7 @@ namespace heist {
 namespace {
 constexpr std::size_t kMaxMessages = 100;
 
-std::int64_t steadyMs() {
+std::int64_t steadyNowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -122,7 +122,7 @@ void Forwarder::stop() {
     syncWake_.notify_all();
     if (syncer_.joinable()) syncer_.join();
     syncNow();
-    giveUpAtMs_ = steadyMs() + static_cast<std::int64_t>(options_.drainAtStop * 1000);
+    giveUpAtMs_ = steadyNowMs() + static_cast<std::int64_t>(options_.drainAtStop * 1000);
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
@@ -202,7 +202,7 @@ void Forwarder::sendLoop() {
     SpoolSender sender(*spool_, options_);
     sender.client().setAbortCheck([this] {
         const std::int64_t at = giveUpAtMs_.load();
-        return at != 0 && steadyMs() >= at;
+        return at != 0 && steadyNowMs() >= at;
     });
     const std::string where = redactedAddress(options_.collector);
     auto nextTry = std::chrono::steady_clock::now();
@@ -219,7 +219,7 @@ void Forwarder::sendLoop() {
         // At stop a collector that was answering gets the rest; a failing one is not waited for.
         if ((stopping && failingInARow_ == 0) || (!stopping && due)) {
             SpoolSender::Outcome out = sender.sendAll(stopping ? std::function<bool()>([this] {
-                return steadyMs() >= giveUpAtMs_.load();
+                return steadyNowMs() >= giveUpAtMs_.load();
             })
                                                                : std::function<bool()>([this] {
                                                                      std::lock_guard l(mutex_);

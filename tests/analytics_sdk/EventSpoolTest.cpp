@@ -12,6 +12,8 @@
 namespace heist {
 namespace {
 
+using test::range;
+
 namespace fs = std::filesystem;
 
 std::string line(std::uint64_t seq) {
@@ -35,12 +37,6 @@ void appendAll(EventSpool& spool, std::uint64_t first, std::uint64_t last) {
 std::vector<std::uint64_t> seqs(const SpoolBatch& b) {
     std::vector<std::uint64_t> out;
     for (const EventRecord& e : test::eventsIn(b.body)) out.push_back(e.seq);
-    return out;
-}
-
-std::vector<std::uint64_t> range(std::uint64_t first, std::uint64_t last) {
-    std::vector<std::uint64_t> out;
-    for (std::uint64_t i = first; i <= last; ++i) out.push_back(i);
     return out;
 }
 

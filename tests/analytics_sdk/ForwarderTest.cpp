@@ -10,6 +10,8 @@
 namespace heist {
 namespace {
 
+using test::range;
+
 using test::eventually;
 using test::FakeCollector;
 
@@ -41,12 +43,6 @@ void appendEvents(Forwarder& f, std::uint64_t first, std::uint64_t last) {
 std::vector<std::uint64_t> seqsOf(const std::vector<EventRecord>& events) {
     std::vector<std::uint64_t> out;
     for (const EventRecord& e : events) out.push_back(e.seq);
-    return out;
-}
-
-std::vector<std::uint64_t> range(std::uint64_t first, std::uint64_t last) {
-    std::vector<std::uint64_t> out;
-    for (std::uint64_t i = first; i <= last; ++i) out.push_back(i);
     return out;
 }
 

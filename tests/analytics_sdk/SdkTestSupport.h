@@ -63,6 +63,13 @@ inline std::vector<EventRecord> eventsIn(const std::string& text) {
     return lines.events;
 }
 
+/// first, first + 1, ..., last.
+inline std::vector<std::uint64_t> range(std::uint64_t first, std::uint64_t last) {
+    std::vector<std::uint64_t> out;
+    for (std::uint64_t i = first; i <= last; ++i) out.push_back(i);
+    return out;
+}
+
 /// Runs `body` in a forked child; returns the raw wait status. The child ends with
 /// `_exit(body())` and never returns into the test framework; a body may also kill itself.
 inline int runInChild(const std::function<int()>& body) {
