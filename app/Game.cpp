@@ -14,6 +14,7 @@
 #include "platform/store/SqliteSettingsStore.h"
 #endif
 #ifdef HEIST_HAS_ANALYTICS_SDK
+#include "platform/analytics_sdk/AnalyticsForwarding.h"
 #include "platform/analytics_sdk/AnalyticsSdk.h"
 #endif
 
@@ -60,6 +61,7 @@ std::unique_ptr<Engine> createGame(const GameOptions& options, std::string& erro
 #endif
 #ifdef HEIST_HAS_ANALYTICS_SDK
     AnalyticsSdk::instance().setDirectory(options.dataDir);  // empty: events are not recorded
+    AnalyticsForwarding::install(*engine, options.dataDir);  // on when a collector is set
 #endif
     installServices(*engine, options.dataDir);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AnalyticsCommand.h"
 #include "app/Game.h"
 #include "app/GameComponents.h"
 #include "app/Options.h"
@@ -175,6 +176,8 @@ int main(int argc, char** argv) {
         std::string dir = args.size() > 1 ? args[1] : defaultContentDir();
         return validateContent(dir, std::cout) > 0 ? 1 : 0;
     }
+    if (!args.empty() && args[0] == "analytics")
+        return runAnalyticsCommand(args, std::cout, std::cerr);
     if (!args.empty() && args[0] == "crashes") {
 #ifdef HEIST_HAS_CRASH
         return runCrashesCommand({args.begin() + 1, args.end()}, defaultDataDir(), std::cout,
