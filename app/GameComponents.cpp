@@ -21,6 +21,9 @@
 #include "platform/nav/NavComponents.h"
 #include "platform/nav/NavMeshService.h"
 #endif
+#ifdef HEIST_HAS_CARKIT
+#include "platform/carkit/CarkitComponents.h"
+#endif
 #ifdef HEIST_HAS_PROGRESS
 #include "progress/ProgressComponents.h"
 #endif
@@ -53,6 +56,9 @@ void registerAllComponents() {
 #endif
 #ifdef HEIST_HAS_NAV
     registerNavComponents();
+#endif
+#ifdef HEIST_HAS_CARKIT
+    registerCarkitComponents();
 #endif
 #ifdef HEIST_HAS_PROGRESS
     registerProgressComponents();
