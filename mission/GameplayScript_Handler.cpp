@@ -8,6 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/ui/LoadPercent.h"
 #include "progress/SavedKeys.h"
 #include "progress/StoreScriptHandler.h"
 
@@ -188,14 +189,9 @@ void GameplayScript_Handler::restartGame() {
 
 Routine GameplayScript_Handler::reloadRoutine() {
     show(loadingScreen, true);
-    std::shared_ptr<AsyncLoad> load = engine().loadSceneAsync(engine().activeSceneName());
-    if (!load) co_return;
     // Ends with the scene: the reloaded scene takes over the screen.
-    while (!load->isDone()) {
-        if (TextLabel* label = loading_Text.get())
-            label->setText(std::to_string(static_cast<int>(load->progress() * 100)) + "%");
-        co_await nextFrame();
-    }
+    co_await waitRoutine(startRoutine(
+        showLoadPercent(engine().loadSceneAsync(engine().activeSceneName()), loading_Text)));
 }
 
 void GameplayScript_Handler::home() {

@@ -11,7 +11,6 @@ namespace heist {
 
 namespace {
 Engine* gCurrent = nullptr;
-constexpr int kListCount = 5;  // Update, LateUpdate, PhysicsStep, Gui, DrawDebug (TypeInfo bits)
 constexpr int kAsyncStages = 4;
 constexpr const char* kListNames[] = {"update", "late update", "physics step", "GUI",
                                       "debug drawing"};
@@ -123,22 +122,22 @@ void Engine::step(double realDelta) {
     physicsAccumulator_ += time_.delta;
     int steps = 0;
     while (physicsAccumulator_ + 1e-7 >= Time::fixedStep && steps < maxPhysicsSteps) {
-        dispatch(2, [](ScriptComponent& c) { c.onPhysicsStep(); });
+        dispatch(kPhysicsStepList, [](ScriptComponent& c) { c.onPhysicsStep(); });
         for (auto* s : serviceOrder_) s->physicsStep(Time::fixedStep);
         physicsAccumulator_ -= Time::fixedStep;
         ++steps;
     }
     if (steps == maxPhysicsSteps && physicsAccumulator_ > Time::fixedStep) physicsAccumulator_ = 0;
 
-    dispatch(0, [](ScriptComponent& c) { c.onUpdate(); });
+    dispatch(kUpdateList, [](ScriptComponent& c) { c.onUpdate(); });
     routines_->resume(time_.gameTime, time_.realTime, time_.timeScale == 0.f, time_.frame);
-    dispatch(1, [](ScriptComponent& c) { c.onLateUpdate(); });
+    dispatch(kLateUpdateList, [](ScriptComponent& c) { c.onLateUpdate(); });
     for (auto* s : serviceOrder_) s->endUpdate();
 
     for (auto* s : serviceOrder_) s->render();
     for (auto* s : serviceOrder_) s->beforeGui();
-    dispatch(3, [](ScriptComponent& c) { c.onGui(); });
-    if (debugView) dispatch(4, [](ScriptComponent& c) { c.onDrawDebug(); });
+    dispatch(kGuiList, [](ScriptComponent& c) { c.onGui(); });
+    if (debugView) dispatch(kDrawDebugList, [](ScriptComponent& c) { c.onDrawDebug(); });
     for (auto* s : serviceOrder_) s->afterGui();
 
     endOfFrame();
@@ -157,7 +156,7 @@ void Engine::runFirstFrames() {
         c->startQueued_ = false;
         if (!c->runningNow_ || c->started_) continue;
         c->started_ = true;
-        for (int l = 0; l < kListCount; ++l)
+        for (int l = 0; l < kFrameListCount; ++l)
             if (c->callbacks_ & (1u << l)) addTo(l, *c);
         callSafely(*c, &ScriptComponent::onFirstFrame, "first frame");
     }
@@ -201,7 +200,7 @@ void Engine::refreshComponent(ScriptComponent& c) {
     if (should && !c.runningNow_) {
         c.runningNow_ = true;
         if (c.started_) {
-            for (int l = 0; l < kListCount; ++l)
+            for (int l = 0; l < kFrameListCount; ++l)
                 if (c.callbacks_ & (1u << l)) addTo(l, c);
         } else if (!c.startQueued_) {
             c.startQueued_ = true;
@@ -210,7 +209,7 @@ void Engine::refreshComponent(ScriptComponent& c) {
         callSafely(c, &ScriptComponent::onEnable, "enable");
     } else if (!should && c.runningNow_) {
         c.runningNow_ = false;
-        for (int l = 0; l < kListCount; ++l) removeFrom(l, c);
+        for (int l = 0; l < kFrameListCount; ++l) removeFrom(l, c);
         callSafely(c, &ScriptComponent::onDisable, "disable");
     }
 }
@@ -230,7 +229,7 @@ void Engine::markDestroyed(SceneObject& o) {
     o.destroyed_ = true;
     for (auto& c : o.components_) {
         c->stopAllRoutines();
-        for (int l = 0; l < kListCount; ++l) removeFrom(l, *c);
+        for (int l = 0; l < kFrameListCount; ++l) removeFrom(l, *c);
     }
     for (auto& ch : o.children_) markDestroyed(*ch);
 }
@@ -245,7 +244,7 @@ void Engine::destroy(ScriptComponent* component) {
     if (!component || component->destroyed()) return;
     component->destroyed_ = true;
     component->stopAllRoutines();
-    for (int l = 0; l < kListCount; ++l) removeFrom(l, *component);
+    for (int l = 0; l < kFrameListCount; ++l) removeFrom(l, *component);
     pendingComponentDestroy_.push_back(component->shared_from_this());
 }
 

@@ -199,7 +199,7 @@ private:
     std::shared_ptr<SceneObject> sceneRoot_;       // holds the active scene's roots
     std::shared_ptr<SceneObject> persistentRoot_;  // survives scene loads
     std::shared_ptr<SceneObject> limbo_;           // inactive holder while a scene is built
-    DispatchList lists_[5];
+    DispatchList lists_[kFrameListCount];
     std::vector<Ref<ScriptComponent>> pendingFirstFrame_;
     std::vector<std::shared_ptr<SceneObject>> pendingDestroy_;
     std::vector<std::shared_ptr<ScriptComponent>> pendingComponentDestroy_;
