@@ -39,6 +39,9 @@
 #ifdef HEIST_HAS_FRONTEND
 #include "frontend/FrontendComponents.h"
 #endif
+#ifdef HEIST_HAS_INTERACTIONS
+#include "interactions/InteractionsComponents.h"
+#endif
 
 namespace heist {
 
@@ -74,6 +77,9 @@ void registerAllComponents() {
 #endif
 #ifdef HEIST_HAS_FRONTEND
     registerFrontendComponents();
+#endif
+#ifdef HEIST_HAS_INTERACTIONS
+    registerInteractionsComponents();
 #endif
 }
 
