@@ -9,6 +9,9 @@
 #ifdef HEIST_HAS_RENDER
 #include "platform/render/RenderComponents.h"
 #endif
+#ifdef HEIST_HAS_ANIM
+#include "platform/anim/AnimComponents.h"
+#endif
 #ifdef HEIST_HAS_INPUT
 #include "platform/input/InputMap.h"
 #include "platform/input/UiPointer.h"
@@ -54,6 +57,9 @@ void registerAllComponents() {
 #ifdef HEIST_HAS_RENDER
     registerRenderComponents();
 #endif
+#ifdef HEIST_HAS_ANIM
+    registerAnimComponents();
+#endif
 #ifdef HEIST_HAS_PHYSICS
     registerPhysicsComponents();
 #endif
@@ -86,6 +92,9 @@ void registerAllComponents() {
 void installServices(Engine& engine, const std::string& dataDir) {
     installUi(engine);
     installAudio(engine);
+#ifdef HEIST_HAS_ANIM
+    installAnim(engine);
+#endif
 #ifdef HEIST_HAS_INPUT
     UiPointer::install(engine);  // pointer presses reach buttons in every run, scripted taps too
     // Scripts may drive the controls the game has, and nothing else.
