@@ -2,6 +2,8 @@
 
 #include "interactions/CameraEye.h"
 #include "interactions/CarEyeSight.h"
+#include "interactions/Doors.h"
+#include "interactions/LootContainer.h"
 #include "interactions/ShopZones.h"
 #include "interactions/StoreInventory.h"
 #include "interactions/TriggerEvents.h"
@@ -14,6 +16,9 @@ void registerInteractionsComponents() {
     r.add<TriggerEvents>("TriggerEvents");
     r.add<CarEyeSight>("CarEyeSight");
     r.add<CameraEye>("CameraEye");
+    r.add<Door>("Door");
+    r.add<UseDoor>("UseDoor");
+    r.add<LootContainer>("LootContainer");
     r.add<StoreInventory>("StoreInventory");
     r.add<PawnShopEnterExit>("PawnShopEnterExit");
     r.add<WeaponStoreEnterExit>("WeaponStoreEnterExit");
