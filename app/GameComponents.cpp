@@ -14,6 +14,7 @@
 #endif
 #ifdef HEIST_HAS_INPUT
 #include "platform/input/InputMap.h"
+#include "platform/input/UiNavigator.h"
 #include "platform/input/UiPointer.h"
 #endif
 #ifdef HEIST_HAS_PHYSICS
@@ -96,7 +97,8 @@ void installServices(Engine& engine, const std::string& dataDir) {
     installAnim(engine);
 #endif
 #ifdef HEIST_HAS_INPUT
-    UiPointer::install(engine);  // pointer presses reach buttons in every run, scripted taps too
+    UiPointer::install(engine);    // pointer presses reach buttons in every run, scripted taps too
+    UiNavigator::install(engine);  // menu keys, focus and Submit, in every run too
     // Scripts may drive the controls the game has, and nothing else.
     for (const AxisBinding& a : InputMap::defaults().axes) engine.input().declareAxis(a.name);
     for (const ButtonBinding& b : InputMap::defaults().buttons)

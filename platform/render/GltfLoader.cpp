@@ -53,18 +53,18 @@ public:
                 out[c] = 0;
                 continue;
             }
-            const unsigned char* q = p + c * compSize_;
+            const unsigned char* q = p + static_cast<std::ptrdiff_t>(c) * compSize_;
             switch (acc_->componentType) {
                 case TINYGLTF_COMPONENT_TYPE_FLOAT:
                     std::memcpy(&out[c], q, 4);
                     break;
                 case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-                    out[c] = *q / 255.f;
+                    out[c] = static_cast<float>(*q) / 255.f;
                     break;
                 case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
                     std::uint16_t v;
                     std::memcpy(&v, q, 2);
-                    out[c] = v / 65535.f;
+                    out[c] = static_cast<float>(v) / 65535.f;
                     break;
                 }
                 default:

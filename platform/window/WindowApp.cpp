@@ -20,6 +20,7 @@
 #include "platform/input/Cursor.h"
 #include "platform/input/InputMap.h"
 #include "platform/input/SdlInput.h"
+#include "platform/input/UiNavigator.h"
 #include "platform/input/UiPointer.h"
 #include "platform/window/GlOffscreenTarget.h"
 #include "platform/window/GlRenderer.h"
@@ -121,6 +122,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
                        : InputMap::loadOrCreate(
                              (std::filesystem::path(opts.dataDir) / "input.yaml").string()));
     UiPointer::install(engine);
+    UiNavigator::install(engine);
     RendererAttachment attach(engine, opts.contentDir);
     if (opts.sound)
         if (AudioSystem* audio = AudioSystem::of(engine))
@@ -246,6 +248,7 @@ int renderScreenshot(Engine& engine, const ScreenshotOptions& opts, const FrameH
     Log::info("screenshot: " + window.glDescription());
     engine.screen().resize(w, h);
     UiPointer::install(engine);
+    UiNavigator::install(engine);
     int rc = 0;
     {
         RendererAttachment attach(engine, opts.contentDir);

@@ -220,6 +220,42 @@ TEST_F(Game, AReportedSuccessPaysOnceUnlocksCountsUpAndTheButtonsLoadTheRightSce
                         }));
 }
 
+// Keys and gamepad: P or start pauses and resumes, Escape closes the topmost dialog; while the
+// loading screen or a result screen shows they do not pause the mission under it.
+TEST_F(Game, PauseAndCancelKeysWorkTheMissionsDialogs) {
+    start();
+    auto press = [&](const char* button, double at) {
+        return std::to_string(at) + " button " + button + " down\n" + std::to_string(at + 0.05) +
+               " button " + button + " up\n";
+    };
+    // At 1 s the loading screen still shows: the key changes nothing.
+    script(press("Pause", 1), 1.5);
+    EXPECT_FALSE(showing("Canvas/PauseScreen"));
+    ASSERT_TRUE(runUntil([&] { return showing("Canvas/ObjectiveDialog"); }, 10));
+    script(press("Cancel", 0), 0.2);
+    EXPECT_FALSE(showing("Canvas/ObjectiveDialog")) << "Escape closes the objective dialog";
+    EXPECT_FALSE(showing("Canvas/PauseScreen")) << "and only that";
+    script(press("Pause", 0), 0.2);
+    EXPECT_TRUE(showing("Canvas/PauseScreen"));
+    EXPECT_EQ(engine->timeScale(), 0);
+    script(press("Cancel", 0), 0.2);
+    EXPECT_FALSE(showing("Canvas/PauseScreen"));
+    EXPECT_EQ(engine->timeScale(), 1);
+
+    // Down then Submit on the pause dialog presses its first button, Resume.
+    script(press("Pause", 0) + press("Down", 0.1) + press("Submit", 0.2), 0.4);
+    EXPECT_FALSE(showing("Canvas/PauseScreen"));
+    EXPECT_EQ(engine->timeScale(), 1);
+
+    script("0 call Gameplay GameplayScript_Handler.levelFail_CompleteStatusEvent false\n", 2.5);
+    ASSERT_TRUE(showing("Canvas/FailedScreen"));
+    script(press("Pause", 0), 0.2);
+    EXPECT_FALSE(showing("Canvas/PauseScreen")) << "no pause over a result";
+    script(press("Cancel", 0), 0.2);
+    EXPECT_TRUE(runUntil([&] { return engine->activeSceneName() == "menu"; }, 5))
+        << "Escape on a result screen goes home";
+}
+
 TEST_F(Game, NextAfterTheLastMissionPicksAnEarlierOne) {
     start();
     script(

@@ -127,7 +127,7 @@ TEST_F(FrontendFlow, VolumeSettingsHoldIntoTheNextRun) {
     boot("1");
     frames(1);
     click(std::string(kMain) + "/SettingsButton");
-    const std::string settings = "Canvas/SafeArea/Settings";
+    const std::string settings = "Canvas/SafeArea/Settings/Box";
     ASSERT_TRUE(shown(settings));
     click(settings + "/VolumeDown");
     click(settings + "/VolumeDown");
@@ -145,6 +145,28 @@ TEST_F(FrontendFlow, VolumeSettingsHoldIntoTheNextRun) {
     EXPECT_FLOAT_EQ(SoundManager::_SoundManager->sfxSourceForTests()->volume, 0.9f);
 }
 
+TEST_F(FrontendFlow, EscapeClosesTheSettingsAndLeavesTheMissionList) {
+    boot("1");
+    frames(1);
+    auto press = [&](const char* button) {
+        engine->input().setButton(button, true);
+        frames(1);
+        engine->input().setButton(button, false);
+        frames(1);
+    };
+    click(std::string(kMain) + "/SettingsButton");
+    ASSERT_TRUE(shown("Canvas/SafeArea/Settings"));
+    press("Cancel");
+    EXPECT_FALSE(shown("Canvas/SafeArea/Settings"));
+    press("Cancel");
+    EXPECT_TRUE(shown(kMain)) << "the main panel is the bottom of the menus";
+    click(std::string(kMain) + "/Play");
+    ASSERT_TRUE(shown("Canvas/SafeArea/LevelSelection"));
+    press("Cancel");
+    EXPECT_FALSE(shown("Canvas/SafeArea/LevelSelection"));
+    EXPECT_TRUE(shown(kMain));
+}
+
 TEST_F(FrontendFlow, WebPagesOpenLocallyAndQuitEndsTheRunCleanly) {
     boot("1");
     frames(1);
@@ -154,8 +176,10 @@ TEST_F(FrontendFlow, WebPagesOpenLocallyAndQuitEndsTheRunCleanly) {
         click(std::string(kMain) + "/" + button);
         EXPECT_TRUE(log.contains(std::string("opens web page ") + url)) << button;
     }
-    click(std::string(kMain) + "/FreeCoins");
-    EXPECT_EQ(text(std::string(kMain) + "/Coins/Amount"), "700");
+    // Free coins come from watching a rewarded video; until videos pay out, the button is
+    // not there to grant coins for nothing.
+    EXPECT_FALSE(shown(std::string(kMain) + "/FreeCoins"));
+    EXPECT_EQ(text(std::string(kMain) + "/Coins/Amount"), "500");
     click(std::string(kMain) + "/Quit");
     EXPECT_TRUE(engine->quitRequested());
     EXPECT_EQ(engine->exitCode(), 0);
@@ -163,7 +187,7 @@ TEST_F(FrontendFlow, WebPagesOpenLocallyAndQuitEndsTheRunCleanly) {
     EXPECT_NE(std::find(ev.begin(), ev.end(), "level_started_Exit _"), ev.end());
     // The store was written as things happened and reopens with them.
     boot("1");
-    EXPECT_EQ(stored("TotalCoinsEarned"), 700);
+    EXPECT_EQ(stored("TotalCoinsEarned"), 500);
 }
 
 }  // namespace
