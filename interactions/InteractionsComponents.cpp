@@ -2,6 +2,7 @@
 
 #include "interactions/CameraEye.h"
 #include "interactions/CarEyeSight.h"
+#include "interactions/CoinBalance.h"
 #include "interactions/Doors.h"
 #include "interactions/LootContainer.h"
 #include "interactions/ShopZones.h"
@@ -20,6 +21,7 @@ void registerInteractionsComponents() {
     r.add<UseDoor>("UseDoor");
     r.add<LootContainer>("LootContainer");
     r.add<StoreInventory>("StoreInventory");
+    r.add<CoinBalance>("CoinBalance");
     r.add<PawnShopEnterExit>("PawnShopEnterExit");
     r.add<WeaponStoreEnterExit>("WeaponStoreEnterExit");
 }
