@@ -22,6 +22,9 @@
 #include "platform/nav/NavComponents.h"
 #include "platform/nav/NavMeshService.h"
 #endif
+#ifdef HEIST_HAS_PLAYERKIT
+#include "platform/playerkit/PlayerkitComponents.h"
+#endif
 #ifdef HEIST_HAS_PROGRESS
 #include "progress/ProgressComponents.h"
 #endif
@@ -54,6 +57,9 @@ void registerAllComponents() {
 #endif
 #ifdef HEIST_HAS_NAV
     registerNavComponents();
+#endif
+#ifdef HEIST_HAS_PLAYERKIT
+    registerPlayerkitComponents();
 #endif
 #ifdef HEIST_HAS_PROGRESS
     registerProgressComponents();
