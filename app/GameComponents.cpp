@@ -28,6 +28,9 @@
 #ifdef HEIST_HAS_CARKIT
 #include "platform/carkit/CarkitComponents.h"
 #endif
+#ifdef HEIST_HAS_PLAYERKIT
+#include "platform/playerkit/PlayerkitComponents.h"
+#endif
 #ifdef HEIST_HAS_PROGRESS
 #include "progress/ProgressComponents.h"
 #endif
@@ -69,6 +72,9 @@ void registerAllComponents() {
 #endif
 #ifdef HEIST_HAS_CARKIT
     registerCarkitComponents();
+#endif
+#ifdef HEIST_HAS_PLAYERKIT
+    registerPlayerkitComponents();
 #endif
 #ifdef HEIST_HAS_PROGRESS
     registerProgressComponents();
