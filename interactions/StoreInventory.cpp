@@ -4,6 +4,9 @@
 #include "mission/GameplayScript_Handler.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/playerkit/PlayerController.h"
+#include "platform/playerkit/PlayerWeaponSet.h"
+#include "platform/playerkit/WeaponSlot.h"
 #include "progress/SavedKeys.h"
 #include "progress/StoreScriptHandler.h"
 
@@ -215,13 +218,28 @@ void StoreInventory::Reward_2x() {
 }
 
 void StoreInventory::equip(int slot) {
-    (void)slot;  // the player kit's weapon set takes it (next commit)
+    PlayerController* pc = player.get();
+    if (!pc)
+        if (GameplayScript_Handler* gsh = GameplayScript_Handler::gsh.get(); gsh && gsh->player)
+            pc = gsh->player->getComponent<PlayerController>();
+    if (!pc) reportSceneFault(*this, "no player to hand the purchase to");
+    PlayerWeaponSet* set = pc ? pc->weaponSet() : nullptr;
+    WeaponSlot* w = set ? set->slot(slot) : nullptr;
+    if (!w) {
+        if (pc)
+            reportSceneFault(*this, "the player's weapon set has no slot " + std::to_string(slot));
+        return;
+    }
+    w->haveWeapon = true;
+    // The selection runs here, on the inventory, so it finishes even if the shop panel closes.
+    startRoutine(set->SelectWeapon(slot, false, false));
 }
 
 void StoreInventory::reflect(TypeBuilder<StoreInventory>& t) {
     using S = StoreInventory;
     t.field("sellPopupPanel", &S::sellPopupPanel)
         .field("buyPopupPanel", &S::buyPopupPanel)
+        .field("player", &S::player)
         .field("toolButtons", &S::toolButtons)
         .field("ownedStamp", &S::ownedStamp)
         .field("t_Indicator", &S::t_Indicator)

@@ -33,7 +33,8 @@ public:
     Ref<SceneObject> sellPopupPanel;
     /// Shown when a purchase is refused.
     Ref<SceneObject> buyPopupPanel;
-    /// Whose weapon set receives bought tools and weapons.
+    /// Whose weapon set receives bought tools and weapons. Unset: the controller on the mission
+    /// controller's player object.
     Ref<PlayerController> player;
     /// Tool shop: buy buttons, owned stamps and buy-next indicators of tools 0 to 3.
     std::vector<Ref<UiButton>> toolButtons;

@@ -4,11 +4,13 @@
 // ten sell buttons with count labels, and the two refusal pop-ups. Paths: Shop/Tool<i>,
 // Shop/Tool<i>/Owned, Shop/Tool<i>/Next, Shop/Weapon<i>/..., Shop/Sell<i>, Shop/Count<i>,
 // Shop/BuyPopup, Shop/SellPopup.
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "interactions/InteractionsComponents.h"
 #include "interactions/StoreInventory.h"
+#include "tests/interactions/KitPlayer.h"
 #include "tests/mission/MissionScene.h"
 
 namespace heist::test {
@@ -56,9 +58,17 @@ struct ShopRun : MissionRun {
         o.sceneExtra = shopYaml();
         return o;
     }
-    explicit ShopRun(const std::function<void(SettingsStore&)>& preset = {}, bool ledger = true)
-        : MissionRun(options(ledger), preset) {
+    explicit ShopRun(const std::function<void(SettingsStore&)>& preset = {}, bool ledger = true,
+                     bool kitPlayer = false)
+        : MissionRun(options(ledger), preset), withKit(kitPlayer) {
+        equipPlayer();
         frame();
+    }
+    /// With a kit player: the scene's Player carries the player kit and 12 weapon slots.
+    bool withKit = false;
+    std::unique_ptr<KitPlayer> player;
+    void equipPlayer() {
+        if (withKit) player = std::make_unique<KitPlayer>(engine, at("Player"));
     }
     StoreInventory& inventory() { return *StoreInventory::store; }
     int coins() { return store().getInt(keys::TotalCoinsEarned); }
@@ -69,6 +79,7 @@ struct ShopRun : MissionRun {
     /// Starts the gameplay scene again, as the next start of the game does.
     void restart() {
         engine.loadSceneNow(2);
+        equipPlayer();
         frame();
     }
 };

@@ -3,6 +3,8 @@
 // and the car-delivery success.
 #include <gtest/gtest.h>
 
+#include "interactions/InventoryLink.h"
+#include "interactions/LootItem.h"
 #include "tests/interactions/ShopScene.h"
 
 namespace heist::test {
@@ -75,6 +77,23 @@ TEST(StoreInventory, OwnershipIsRestoredOnTheNextStartWithTheNextIndicator) {
     EXPECT_TRUE(run.showing("Shop/Tool1/Next"));
     EXPECT_TRUE(run.showing("Shop/Weapon1/Next"));
     EXPECT_FALSE(run.showing("Shop/Tool0/Next"));
+}
+
+TEST(StoreInventory, APurchaseIsInThePlayersHandsAndOwnedAgainOnTheNextStart) {
+    ShopRun run(coinsAndKeys(5000), /*ledger=*/true, /*kitPlayer=*/true);
+    run.inventory().BuyTools(0);
+    EXPECT_TRUE(run.player->slot(2).haveWeapon);
+    run.run(0.5);
+    EXPECT_EQ(run.player->weapons->currentWeapon, 2) << "the hacking tool is selected";
+
+    run.inventory().BuyWeapons(1);
+    run.restart();
+    EXPECT_TRUE(run.player->slot(2).haveWeapon) << "a fresh player gets his tool back";
+    EXPECT_TRUE(run.player->slot(8).haveWeapon);
+    EXPECT_FALSE(run.player->slot(3).haveWeapon);
+    EXPECT_FALSE(run.player->slot(7).haveWeapon);
+    run.run(0.5);
+    EXPECT_EQ(run.player->weapons->currentWeapon, 8) << "the highest owned weapon is selected last";
 }
 
 TEST(StoreInventory, TheIndicatorMarksTheFirstGapAfterAnUnbrokenRunOfPurchases) {
@@ -165,6 +184,24 @@ TEST(StoreInventory, CoinGrantsAddFixedAmounts) {
     ShopRun none(coinsAndKeys(10), /*ledger=*/false);
     none.inventory().Reward_2x();
     EXPECT_EQ(none.coins(), 10);
+}
+
+TEST(StoreInventory, LootTakenInAMissionIsCountedOnceThroughItsLink) {
+    ShopRun run;
+    SceneObject* laptop = run.engine.createObject("Laptop");
+    laptop->setTag("Usable");
+    auto* loot = laptop->addComponent<LootItem>();
+    SceneObject* link = run.engine.createObject("Link");
+    link->addComponent<InventoryLink>();
+    loot->collect.addBinding({Ref<SceneObject>(link), "InventoryLink", "CollectItems", Value(2)});
+    run.frame();
+    laptop->sendMessage("PickUpItem", Value(Ref<SceneObject>(laptop)));
+    laptop->sendMessage("PickUpItem", Value(Ref<SceneObject>(laptop)));
+    run.frame();
+    EXPECT_EQ(run.store().getInt("Item2"), 1);
+    EXPECT_EQ(run.text("Shop/Count2"), "1");
+    run.inventory().SellItems(2);
+    EXPECT_EQ(run.coins(), 200);
 }
 
 TEST(StoreInventory, SellButtonsSwitchTogether) {

@@ -1,0 +1,42 @@
+#include "interactions/InventoryLink.h"
+
+#include "frontend/FieldCheck.h"
+#include "interactions/StoreInventory.h"
+
+namespace heist {
+
+StoreInventory* InventoryLink::inventory(const char* call) {
+    StoreInventory* s = StoreInventory::store.get();
+    if (!s) reportSceneFault(*this, std::string(call) + ": no heist inventory in the scene");
+    return s;
+}
+
+void InventoryLink::CollectItems(int item) {
+    if (StoreInventory* s = inventory("CollectItems")) s->CollectItems(item);
+}
+
+void InventoryLink::SaveCarInInventory() {
+    if (StoreInventory* s = inventory("SaveCarInInventory")) s->SaveCarInInventory();
+}
+
+void InventoryLink::AddMoney50() {
+    if (StoreInventory* s = inventory("AddMoney50")) s->AddMoney50();
+}
+
+void InventoryLink::AddMoney100() {
+    if (StoreInventory* s = inventory("AddMoney100")) s->AddMoney100();
+}
+
+void InventoryLink::Reward_2x() {
+    if (StoreInventory* s = inventory("Reward_2x")) s->Reward_2x();
+}
+
+void InventoryLink::reflect(TypeBuilder<InventoryLink>& t) {
+    t.op("CollectItems", &InventoryLink::CollectItems)
+        .op("SaveCarInInventory", &InventoryLink::SaveCarInInventory)
+        .op("AddMoney50", &InventoryLink::AddMoney50)
+        .op("AddMoney100", &InventoryLink::AddMoney100)
+        .op("Reward_2x", &InventoryLink::Reward_2x);
+}
+
+}  // namespace heist
