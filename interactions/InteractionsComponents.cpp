@@ -5,10 +5,10 @@
 #include "interactions/CarEyeSight.h"
 #include "interactions/CoinBalance.h"
 #include "interactions/Doors.h"
-#include "interactions/InventoryLink.h"
 #include "interactions/LootContainer.h"
 #include "interactions/LootItem.h"
 #include "interactions/PickupItems.h"
+#include "interactions/SceneLinks.h"
 #include "interactions/ShopZones.h"
 #include "interactions/StoreInventory.h"
 #include "interactions/ToolGates.h"
@@ -34,6 +34,7 @@ void registerInteractionsComponents() {
     r.add<LootItem>("LootItem");
     r.add<StoreInventory>("StoreInventory");
     r.add<InventoryLink>("InventoryLink");
+    r.add<MissionLink>("MissionLink");
     r.add<CoinBalance>("CoinBalance");
     r.add<PawnShopEnterExit>("PawnShopEnterExit");
     r.add<WeaponStoreEnterExit>("WeaponStoreEnterExit");

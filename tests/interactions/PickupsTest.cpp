@@ -1,8 +1,8 @@
 // Taking things with the use action: the health pickup's hit-point rule and what it frees before
 // it goes, and loot that any player takes once.
-#include "interactions/InventoryLink.h"
 #include "interactions/LootItem.h"
 #include "interactions/PickupItems.h"
+#include "interactions/SceneLinks.h"
 #include "platform/playerkit/CameraRig.h"
 #include "platform/playerkit/FadingDecal.h"
 #include "platform/playerkit/ObjectPool.h"

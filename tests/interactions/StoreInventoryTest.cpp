@@ -3,8 +3,8 @@
 // and the car-delivery success.
 #include <gtest/gtest.h>
 
-#include "interactions/InventoryLink.h"
 #include "interactions/LootItem.h"
+#include "interactions/SceneLinks.h"
 #include "tests/interactions/ShopScene.h"
 
 namespace heist::test {

@@ -1,7 +1,8 @@
-#include "interactions/InventoryLink.h"
+#include "interactions/SceneLinks.h"
 
 #include "frontend/FieldCheck.h"
 #include "interactions/StoreInventory.h"
+#include "mission/GameplayScript_Handler.h"
 
 namespace heist {
 
@@ -37,6 +38,26 @@ void InventoryLink::reflect(TypeBuilder<InventoryLink>& t) {
         .op("AddMoney50", &InventoryLink::AddMoney50)
         .op("AddMoney100", &InventoryLink::AddMoney100)
         .op("Reward_2x", &InventoryLink::Reward_2x);
+}
+
+void MissionLink::levelFail_CompleteStatusEvent(bool temp) {
+    if (GameplayScript_Handler* gsh = GameplayScript_Handler::gsh.get())
+        gsh->levelFail_CompleteStatusEvent(temp);
+    else
+        reportSceneFault(*this,
+                         "levelFail_CompleteStatusEvent: no mission controller in the scene");
+}
+
+void MissionLink::AddCoin(int temp) {
+    if (GameplayScript_Handler* gsh = GameplayScript_Handler::gsh.get())
+        gsh->AddCoin(temp);
+    else
+        reportSceneFault(*this, "AddCoin: no mission controller in the scene");
+}
+
+void MissionLink::reflect(TypeBuilder<MissionLink>& t) {
+    t.op("levelFail_CompleteStatusEvent", &MissionLink::levelFail_CompleteStatusEvent)
+        .op("AddCoin", &MissionLink::AddCoin);
 }
 
 }  // namespace heist
