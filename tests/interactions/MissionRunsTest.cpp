@@ -115,5 +115,101 @@ TEST_F(TownRun, MissionFourStealTheCarDriveItToTheGarageAndWinOnce) {
     EXPECT_EQ(engine->settings().getInt("Item9"), 1);
 }
 
+// The other missions' pieces in the town: each where the player finds it, reacting as it should.
+TEST_F(TownRun, MissionOneLootOnTheShelvesAndThePawnShopOpensOnArrival) {
+    start(1, 0);
+    for (int f = 0; f < 60 * 12 && !showing("Canvas/SkipButton"); ++f) frame();
+    script("click Canvas/SkipButton");
+    run(0.2);
+    script("click Canvas/ObjectiveDialog/StartButton");
+    EXPECT_TRUE(showing("Missions/Corner Store/BlackMarket/Guide"));
+    walk({{40, 14}, {40, 26}, {47, 26}});
+    EXPECT_NE(useAt(Vec3(47, 1.25f, 24.8f)), nullptr);
+    walk({{49, 26}});
+    EXPECT_NE(useAt(Vec3(49, 1.25f, 24.8f)), nullptr);
+    EXPECT_EQ(useAt(Vec3(49, 1.25f, 24.8f)), nullptr) << "taken once";
+    run(0.1);
+    EXPECT_EQ(engine->settings().getInt("Item1"), 1);
+    EXPECT_EQ(engine->settings().getInt("Item4"), 1);
+    // To Harbor Street's pawn shop: its panel opens at the counter and sells the watch.
+    walk({{36, 36}, {-36, 36}, {-36, 90}, {-54.6f, 90}, {-54.6f, 97}});
+    ASSERT_TRUE(showing("Canvas/PawnShop/Goods"));
+    EXPECT_FALSE(showing("Missions/Corner Store/BlackMarket/Guide"));
+    script("click Canvas/PawnShop/Goods/Loot1/Sell");
+    EXPECT_EQ(engine->settings().getInt(keys::TotalCoinsEarned), 100);
+}
+
+TEST_F(TownRun, MissionTwoCashMachinesAnswerTheDeviceAndTheCameraRaisesTheAlarm) {
+    start(2, 0);
+    dismissObjective();
+    walk({{12, 104}, {6, 104}});
+    EXPECT_TRUE(showing("Missions/Cash Point/Level/Hud/NeedDevice")) << "no device yet";
+    EXPECT_EQ(useAt(Vec3(6, 1.25f, 102.6f)), nullptr);
+    walk({{6, 108}});
+    EXPECT_FALSE(showing("Missions/Cash Point/Level/Hud/NeedDevice"));
+    player->weaponSet()->slot(4)->haveWeapon = true;  // the device, as if just bought
+    walk({{6, 104}});
+    EXPECT_NE(useAt(Vec3(6, 1.25f, 102.6f)), nullptr);
+    EXPECT_EQ(engine->settings().getInt("Item0"), 2);
+    // The third machine is in the camera's sight.
+    EXPECT_FALSE(showing("Missions/Cash Point/Level/AlarmGuards"));
+    walk({{0, 104}, {-6, 104}});
+    EXPECT_TRUE(showing("Missions/Cash Point/Level/AlarmGuards"));
+    EXPECT_TRUE(showing("Missions/Cash Point/Level/SecurityCamera/Red"));
+    EXPECT_FALSE(showing("Missions/Cash Point/Level/SecurityCamera/Green"));
+    EXPECT_TRUE(log.contains("plays 'alarm'"));
+}
+
+TEST_F(TownRun, MissionThreeFourSecondsAtTheCasesFailTheMission) {
+    start(3, 0);
+    dismissObjective();
+    walk({{-40, 11}, {-44, 10.5f}});
+    EXPECT_TRUE(showing("Missions/Glass Case/Level/Hud/Watched"));
+    run(4.5);
+    EXPECT_TRUE(showing("Missions/Glass Case/Level/Seen"));
+    run(2.2);
+    EXPECT_TRUE(showing("Canvas/FailedScreen"));
+}
+
+TEST_F(TownRun, MissionsSixAndNineTheirToolsOpenTheStudyAndTheVault) {
+    struct Case {
+        int mission, tool;
+        const char *level, *door;
+        std::initializer_list<Vec2> route;
+        Vec3 doorAt;
+    };
+    const Case cases[] = {
+        {6,
+         1,
+         "Missions/The Mansion/Level",
+         "StudyDoor",
+         {{72, -150}, {72, -160}, {69.8f, -165}},
+         Vec3(68, 6.2f, -165)},
+        {9,
+         3,
+         "Missions/The Vault/Level",
+         "VaultDoor",
+         {{-8, 0}, {0, 0}, {0, 20}, {0.4f, 22.4f}},
+         Vec3(0, 1.3f, 24.3f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mission);
+        TearDown();
+        SetUp();
+        start(c.mission, 0);
+        engine->settings().setInt("Tool" + std::to_string(c.tool), 1);
+        for (int f = 0; f < 60 * 16 && !showing("Canvas/ObjectiveDialog"); ++f) {
+            if (showing("Canvas/SkipButton")) script("click Canvas/SkipButton");
+            frame();
+        }
+        script("click Canvas/ObjectiveDialog/StartButton");
+        walk(c.route);
+        SceneObject* door = at(std::string(c.level) + "/" + c.door);
+        ASSERT_NE(door, nullptr);
+        EXPECT_EQ(door->tag(), "Usable");
+        EXPECT_EQ(useAt(c.doorAt), door);
+    }
+}
+
 }  // namespace
 }  // namespace heist::test
