@@ -217,10 +217,8 @@ void AnimBinding::writeTransform(std::size_t i, unsigned char bits, const Vec3& 
 }
 
 void AnimBinding::writeField(FieldTarget& f, const Vec3& v) {
+    // Written every time, even unchanged: other code may have set the field since.
     if (f.alive.expired() || f.component->destroyed()) return;
-    if (f.hasWritten && f.written == v) return;
-    f.written = v;
-    f.hasWritten = true;
     DataNode node;
     if (f.width == 1) {
         node = DataNode::makeScalar(numberText(v.x));

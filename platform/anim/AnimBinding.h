@@ -62,8 +62,8 @@ public:
     /// The channels one clip animates, per target.
     std::vector<unsigned char> clipChannels(int clip) const;
 
-    /// Writes the animated channels of `pose` to the live objects and fields (unchanged values
-    /// are not written, so still poses cost the physics nothing).
+    /// Writes the animated channels of `pose` to the live objects and fields (transform values
+    /// that did not change are not written, so still poses cost the physics nothing).
     void apply(const AnimPose& pose);
     /// Samples one clip and writes only the channels it animates (plain clip playback).
     void applyClip(int clip, float t);
@@ -83,8 +83,6 @@ private:
         std::weak_ptr<ScriptComponent> alive;
         const FieldInfo* field = nullptr;
         int width = 1;
-        Vec3 written{0};
-        bool hasWritten = false;
     };
     struct ClipBinding {
         const AnimClip* clip = nullptr;

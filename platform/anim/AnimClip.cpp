@@ -31,12 +31,30 @@ Vec3 sampleVec3(const AnimKeys<Vec3>& keys, float t, bool step) {
     return glm::mix(keys.values[i], keys.values[i + 1], f);
 }
 
-Quat sampleQuat(const AnimKeys<Quat>& keys, float t, bool step) {
+void RotationKeys::prepare() {
+    angles.assign(values.size(), 0.f);
+    for (std::size_t i = 0; i + 1 < values.size(); ++i) {
+        float d = glm::dot(values[i], values[i + 1]);
+        if (d < 0) {
+            values[i + 1] = -values[i + 1];
+            d = -d;
+        }
+        angles[i] = std::acos(std::min(d, 1.f));
+    }
+}
+
+Quat sampleQuat(const RotationKeys& keys, float t, bool step) {
     float f = 0;
     std::size_t i = locate(keys, t, f);
     if (step || f == 0) return keys.values[i];
-    // glm::slerp takes the short way round and falls back to a linear blend for tiny angles.
-    return glm::normalize(glm::slerp(keys.values[i], keys.values[i + 1], f));
+    const Quat& a = keys.values[i];
+    const Quat& b = keys.values[i + 1];
+    const float angle = keys.angles[i];
+    // Slerp with the segment's angle worked out at load time; nearly equal keys blend
+    // linearly (the same rotation to float precision, and no division by a tiny sine).
+    if (angle < 1e-3f) return glm::normalize(a * (1 - f) + b * f);
+    const float inv = 1.f / std::sin(angle);
+    return a * (std::sin((1 - f) * angle) * inv) + b * (std::sin(f * angle) * inv);
 }
 
 float clipTime(const AnimClip& clip, double seconds, bool loop) {

@@ -31,12 +31,20 @@ struct AnimKeys {
     bool empty() const { return times.empty(); }
 };
 
+/// Rotation keys, kept ready for fast slerps: each key is on the same side of the sphere as
+/// the one before it (q and -q are one rotation) and `angles` holds each segment's angle.
+struct RotationKeys : AnimKeys<Quat> {
+    std::vector<float> angles;  ///< radians from key i to key i + 1
+    /// Call once after filling times and values.
+    void prepare();
+};
+
 struct AnimTrack {
     std::string path;  ///< relative to the animated object; "" is the object itself
     bool relative = false;
     bool step = false;
     AnimKeys<Vec3> position;
-    AnimKeys<Quat> rotation;
+    RotationKeys rotation;
     AnimKeys<Vec3> scale;
 };
 
@@ -59,7 +67,7 @@ struct AnimClip {
 
 /// Value of a channel at `t` seconds. The channel must not be empty.
 Vec3 sampleVec3(const AnimKeys<Vec3>& keys, float t, bool step);
-Quat sampleQuat(const AnimKeys<Quat>& keys, float t, bool step);
+Quat sampleQuat(const RotationKeys& keys, float t, bool step);
 
 /// Where in the clip a play of `seconds` falls: wrapped for a loop, held at the ends otherwise.
 float clipTime(const AnimClip& clip, double seconds, bool loop);

@@ -234,6 +234,7 @@ private:
             readKeys(*rot, euler, 3, "rotation", lastKey);
             t.rotation.times = euler.times;
             for (const Vec3& e : euler.values) t.rotation.values.push_back(quatFromEulerDegrees(e));
+            t.rotation.prepare();
         }
         clip.tracks.push_back(std::move(t));
     }
@@ -657,6 +658,7 @@ std::shared_ptr<const AnimFile> animFileFromModel(const std::vector<ModelAnimati
                 clip->length = std::max(clip->length, ch.times[k]);
             }
         }
+        for (AnimTrack& t : clip->tracks) t.rotation.prepare();
         file->clips.push_back(clip.get());
         file->ownClips.push_back(std::move(clip));
     }

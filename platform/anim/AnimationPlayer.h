@@ -35,7 +35,7 @@ public:
     /// Seconds into the current clip's play (not wrapped).
     double time() const { return time_; }
 
-    void Play(std::string clipName) { play(clipName); }
+    void Play(const std::string& clipName) { play(clipName); }
 
     /// Adds a loaded file (tests and code).
     void addClipFile(std::shared_ptr<const AnimFile> file);

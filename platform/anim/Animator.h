@@ -61,9 +61,9 @@ public:
     bool play(std::string_view state, int layer = 0, float normalizedTime = 0);
 
     // Registry operations (hooks and scripts).
-    void SetTrigger(std::string name) { setTrigger(name); }
-    void ResetTrigger(std::string name) { resetTrigger(name); }
-    void Play(std::string state) { play(state); }
+    void SetTrigger(const std::string& name) { setTrigger(name); }
+    void ResetTrigger(const std::string& name) { resetTrigger(name); }
+    void Play(const std::string& state) { play(state); }
 
     /// Uses a loaded file (tests and code); null clears. Parameters and states start over.
     void setControllerFile(std::shared_ptr<const AnimFile> file);

@@ -6,6 +6,9 @@
 #include "platform/anim/AnimLibrary.h"
 #include "platform/anim/AnimationPlayer.h"
 #include "platform/scene/SceneLoader.h"
+#ifndef HEIST_ANIM_NO_MODELS
+#include "platform/render/ModelData.h"
+#endif
 #include "tests/anim/AnimTestSupport.h"
 
 namespace heist::test {
@@ -242,6 +245,11 @@ TEST_F(AnimFiles, ImportsBringInClipsAndACycleIsAFault) {
 }
 
 TEST_F(AnimFiles, GltfAnimationsBecomeClipsForPlayersAndControllers) {
+#ifdef HEIST_ANIM_NO_MODELS
+    GTEST_SKIP() << "this build reads no glTF models";
+#else
+    if (!modelLoadingAvailable()) GTEST_SKIP() << "this build reads no glTF models";
+#endif
     fs::copy_file(fs::path(HEIST_ANIM_TEST_DATA) / "swing.gltf", dir / "anim/swing.gltf");
     fs::copy_file(fs::path(HEIST_ANIM_TEST_DATA) / "still.gltf", dir / "anim/still.gltf");
     const auto& model = AnimLibrary::global().load(dir.string(), "anim/swing.gltf");
