@@ -75,7 +75,7 @@ void AdsManager_QT::CallInterstitialAd(Adspref adspref, bool /*oneToOne*/) {
     Log::info("Ads: interstitial requested at placement " + std::string(adsprefName(adspref)));
 }
 
-void AdsManager_QT::SendAnalytics(std::string eventName) {
+void AdsManager_QT::SendAnalytics(const std::string& eventName) {
     AnalyticsSdk::instance().logEvent(eventName);
 }
 
@@ -97,7 +97,7 @@ void AdsManager_QT::LevelFail(const std::string& LevelName, const std::string& F
 
 void AdsManager_QT::reflect(TypeBuilder<AdsManager_QT>& t) {
     t.op("SendAnalytics",
-         static_cast<void (AdsManager_QT::*)(std::string)>(&AdsManager_QT::SendAnalytics));
+         static_cast<void (AdsManager_QT::*)(const std::string&)>(&AdsManager_QT::SendAnalytics));
 }
 
 }  // namespace heist

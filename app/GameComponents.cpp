@@ -9,6 +9,9 @@
 #ifdef HEIST_HAS_RENDER
 #include "platform/render/RenderComponents.h"
 #endif
+#ifdef HEIST_HAS_ANIM
+#include "platform/anim/AnimComponents.h"
+#endif
 #ifdef HEIST_HAS_INPUT
 #include "platform/input/InputMap.h"
 #include "platform/input/UiNavigator.h"
@@ -52,6 +55,9 @@ void registerAllComponents() {
 #ifdef HEIST_HAS_RENDER
     registerRenderComponents();
 #endif
+#ifdef HEIST_HAS_ANIM
+    registerAnimComponents();
+#endif
 #ifdef HEIST_HAS_PHYSICS
     registerPhysicsComponents();
 #endif
@@ -81,6 +87,9 @@ void registerAllComponents() {
 void installServices(Engine& engine, const std::string& dataDir) {
     installUi(engine);
     installAudio(engine);
+#ifdef HEIST_HAS_ANIM
+    installAnim(engine);
+#endif
 #ifdef HEIST_HAS_INPUT
     UiPointer::install(engine);    // pointer presses reach buttons in every run, scripted taps too
     UiNavigator::install(engine);  // menu keys, focus and Submit, in every run too

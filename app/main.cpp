@@ -117,8 +117,7 @@ int runGame(Options o) {
         done = true;
         if (engine->time().frame > 0) {
             const double wall =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart)
-                    .count();
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
             const int summarised = finishRun(*engine, code == 0 ? "window closed" : "", wall);
             if (code == 0) code = summarised;
         }

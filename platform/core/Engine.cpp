@@ -131,6 +131,7 @@ void Engine::step(double realDelta) {
 
     dispatch(kUpdateList, [](ScriptComponent& c) { c.onUpdate(); });
     routines_->resume(time_.gameTime, time_.realTime, time_.timeScale == 0.f, time_.frame);
+    for (auto* s : serviceOrder_) s->beforeLateUpdate();
     dispatch(kLateUpdateList, [](ScriptComponent& c) { c.onLateUpdate(); });
     for (auto* s : serviceOrder_) s->endUpdate();
 

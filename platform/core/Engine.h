@@ -10,7 +10,8 @@
 //     (simulation, trigger and contact callbacks)
 //  4. every-frame calls (onUpdate)
 //  5. routines resume, then delayed calls by name that are due
-//  6. after-every-frame calls (onLateUpdate), services' endUpdate
+//  6. services' beforeLateUpdate (animation), after-every-frame calls (onLateUpdate),
+//     services' endUpdate
 //  7. services' render, then onGui, then onDrawDebug (debug view only)
 //  8. end of frame: pending destructions, then a pending scene switch
 #include <functional>

@@ -32,8 +32,12 @@ void installInterruptHandlers() {
     sigaction(SIGTERM, &sa, nullptr);
 }
 
-int interruptSignal() { return static_cast<int>(g_signal); }
+int interruptSignal() {
+    return static_cast<int>(g_signal);
+}
 
-void clearInterrupt() { g_signal = 0; }
+void clearInterrupt() {
+    g_signal = 0;
+}
 
 }  // namespace heist

@@ -12,6 +12,8 @@ int interruptSignal();
 /// Forgets a noted signal (tests).
 void clearInterrupt();
 /// The exit code of a run stopped by `signal`: 128 + the signal number (130, 143).
-inline int interruptExitCode(int signal) { return 128 + signal; }
+inline int interruptExitCode(int signal) {
+    return 128 + signal;
+}
 
 }  // namespace heist

@@ -156,8 +156,7 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
         }
         int i = 0;
         if (n.isScalar() && !n.quoted) {
-            DataNode probe = n;
-            if (detail::decodeInt(probe, i, c)) {
+            if (detail::decodeInt(n, i, c)) {
                 out = static_cast<E>(i);
                 return true;
             }

@@ -148,7 +148,7 @@ Vec3 SceneObject::inverseTransformPoint(const Vec3& world) const {
 
 // ---- Components ----
 
-void SceneObject::attachComponent(std::shared_ptr<ScriptComponent> c, const TypeInfo& type) {
+void SceneObject::attachComponent(const std::shared_ptr<ScriptComponent>& c, const TypeInfo& type) {
     c->object_ = this;
     c->type_ = &type;
     c->callbacks_ = type.callbacks;

@@ -140,7 +140,7 @@ public:
 
 private:
     void touch() { ++transformVersion_; }
-    void attachComponent(std::shared_ptr<ScriptComponent> c, const TypeInfo& type);
+    void attachComponent(const std::shared_ptr<ScriptComponent>& c, const TypeInfo& type);
     void refreshHierarchyActive(bool parentActive);
     void collectDescendants(std::vector<SceneObject*>& out);
 

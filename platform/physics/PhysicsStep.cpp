@@ -38,7 +38,7 @@ const char* hookName(PhysicsEventType t) {
 void callHooks(SceneObject& self, SceneObject& other, PhysicsEventType t) {
     const auto& comps = self.components();
     for (std::size_t i = 0; i < comps.size(); ++i) {  // a hook may add components
-        std::shared_ptr<ScriptComponent> c = comps[i];
+        const std::shared_ptr<ScriptComponent>& c = comps[i];
         if (!c->running()) continue;
         try {
             switch (t) {

@@ -100,9 +100,9 @@ const FontSize& Font::size(float pixels) {
     float scale = stbtt_ScaleForMappingEmToPixels(info, static_cast<float>(px));
     int asc, desc, gap;
     stbtt_GetFontVMetrics(info, &asc, &desc, &gap);
-    fs.ascent = asc * scale;
-    fs.descent = desc * scale;
-    fs.lineGap = gap * scale;
+    fs.ascent = static_cast<float>(asc) * scale;
+    fs.descent = static_cast<float>(desc) * scale;
+    fs.lineGap = static_cast<float>(gap) * scale;
 
     int total = 0;
     for (const Range& r : kRanges) total += r.count;
@@ -151,10 +151,13 @@ const FontSize& Font::size(float pixels) {
     bool free = true;
     for (int y = h - 6; y < h && free; ++y)
         for (int x = w - 6; x < w && free; ++x)
-            free = fs.coverage[static_cast<std::size_t>(y * w + x)] == 0;
+            free = fs.coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                               static_cast<std::size_t>(x)] == 0;
     if (free) {
         for (int y = h - 4; y < h; ++y)
-            for (int x = w - 4; x < w; ++x) fs.coverage[static_cast<std::size_t>(y * w + x)] = 255;
+            for (int x = w - 4; x < w; ++x)
+                fs.coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                            static_cast<std::size_t>(x)] = 255;
         fs.solidS = (static_cast<float>(w) - 2) / static_cast<float>(w);
         fs.solidT = (static_cast<float>(h) - 2) / static_cast<float>(h);
     }

@@ -79,7 +79,8 @@ int finishRun(Engine& engine, const std::string& reasonIn, double wallSeconds) {
     std::string summary = line;
     const auto& faults = engine.faults();
     if (!faults.empty()) {
-        summary += "; " + std::to_string(faults.size()) + (faults.size() == 1 ? " fault: " : " faults: ");
+        summary +=
+            "; " + std::to_string(faults.size()) + (faults.size() == 1 ? " fault: " : " faults: ");
         for (std::size_t i = 0; i < faults.size() && i < 5; ++i)
             summary += (i ? "; " : "") + faults[i];
         if (faults.size() > 5) summary += "; ...";

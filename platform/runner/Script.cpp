@@ -259,8 +259,7 @@ bool Script::execute(Engine& engine, const ScriptAction& a, const std::string& n
             engine.input().setAxis(a.target, std::strtof(a.value.c_str(), nullptr));
             return true;
         case ScriptAction::Kind::Button:
-            if (!engine.input().knowsButton(a.target))
-                return fail("no button '" + a.target + "'");
+            if (!engine.input().knowsButton(a.target)) return fail("no button '" + a.target + "'");
             engine.input().setButton(a.target, a.value == "down");
             return true;
         case ScriptAction::Kind::Tap: {

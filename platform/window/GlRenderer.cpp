@@ -18,7 +18,7 @@ double msSince(std::chrono::steady_clock::time_point t0) {
 }
 }  // namespace
 
-GlRenderer::GlRenderer(Engine& engine, std::string contentDir)
+GlRenderer::GlRenderer(Engine& engine, const std::string& contentDir)
     : engine_(engine),
       models_(contentDir),
       textures_(std::make_unique<GlTextures>(contentDir)),

@@ -31,7 +31,7 @@ struct RenderStats {
 
 class GlRenderer {
 public:
-    GlRenderer(Engine& engine, std::string contentDir);
+    GlRenderer(Engine& engine, const std::string& contentDir);
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;

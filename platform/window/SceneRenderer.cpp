@@ -101,7 +101,7 @@ SceneRenderer::SceneRenderer(GlTextures& textures, ModelCache& models)
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
-                          reinterpret_cast<void*>(3 * sizeof(float)));
+                          glBufferOffset(3 * sizeof(float)));
     glBindVertexArray(0);
 }
 
@@ -125,13 +125,13 @@ GpuMesh SceneRenderer::upload(const MeshData& m) {
                  m.vertices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+                          glBufferOffset(offsetof(MeshVertex, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+                          glBufferOffset(offsetof(MeshVertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+                          glBufferOffset(offsetof(MeshVertex, uv)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
@@ -141,21 +141,19 @@ GpuMesh SceneRenderer::upload(const MeshData& m) {
     for (int c = 0; c < 4; ++c) {
         glEnableVertexAttribArray(static_cast<GLuint>(3 + c));
         glVertexAttribPointer(static_cast<GLuint>(3 + c), 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(c * 4 * sizeof(float)));
+                              glBufferOffset(static_cast<std::size_t>(c) * 4 * sizeof(float)));
         glVertexAttribDivisor(static_cast<GLuint>(3 + c), 1);
     }
     glEnableVertexAttribArray(7);
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(16 * sizeof(float)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, glBufferOffset(16 * sizeof(float)));
     glVertexAttribDivisor(7, 1);
     glEnableVertexAttribArray(8);
-    glVertexAttribPointer(8, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(20 * sizeof(float)));
+    glVertexAttribPointer(8, 2, GL_FLOAT, GL_FALSE, stride, glBufferOffset(20 * sizeof(float)));
     glVertexAttribDivisor(8, 1);
     for (int c = 0; c < 3; ++c) {
         glEnableVertexAttribArray(static_cast<GLuint>(9 + c));
         glVertexAttribPointer(static_cast<GLuint>(9 + c), 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>((22 + 3 * c) * sizeof(float)));
+                              glBufferOffset(static_cast<std::size_t>(22 + 3 * c) * sizeof(float)));
         glVertexAttribDivisor(static_cast<GLuint>(9 + c), 1);
     }
     glBindVertexArray(0);
