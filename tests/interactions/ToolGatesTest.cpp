@@ -18,7 +18,7 @@ struct GateScene : VolumeScene {
     SceneObject* guide;
     KitPlayer player{engine};
     explicit GateScene(bool linkPlayer = true) {
-        gate = zone("Gate")->addComponent<G>();
+        gate = zone("Gate")->template addComponent<G>();
         target = object("Back door");
         target->setTag("Door");
         guide = object("Guide", false);
