@@ -115,6 +115,33 @@ TEST_F(TownRun, MissionFourStealTheCarDriveItToTheGarageAndWinOnce) {
     EXPECT_EQ(engine->settings().getInt("Item9"), 1);
 }
 
+// The shop panels without a pointer: the gamepad's d-pad walks the focus, Submit presses.
+TEST_F(TownRun, TheHeistShopWorksWithTheGamepad) {
+    start(0, 700);
+    dismissObjective();
+    walk({{18, -6}, {22.5f, -5.5f}});
+    ASSERT_TRUE(showing("Canvas/HeistShop/Shelves"));
+    auto press = [this](const char* button) {
+        script(std::string("button ") + button + " down");
+        frame();
+        script(std::string("button ") + button + " up");
+        frame();
+    };
+    press("Down");    // the focus appears on the first buy button
+    press("Submit");  // and buys the hacking tool
+    EXPECT_EQ(engine->settings().getInt("Tool0"), 1);
+    EXPECT_EQ(engine->settings().getInt(keys::TotalCoinsEarned), 200);
+    press("Down");
+    press("Submit");  // the lock picker is out of reach
+    EXPECT_TRUE(showing("Canvas/BuyPopup"));
+    EXPECT_EQ(engine->settings().getInt("Tool1"), 0);
+    press("Cancel");  // closes the pop-up, not the shop
+    EXPECT_FALSE(showing("Canvas/BuyPopup"));
+    EXPECT_TRUE(showing("Canvas/HeistShop"));
+    press("Cancel");
+    EXPECT_FALSE(showing("Canvas/HeistShop"));
+}
+
 // The other missions' pieces in the town: each where the player finds it, reacting as it should.
 TEST_F(TownRun, MissionOneLootOnTheShelvesAndThePawnShopOpensOnArrival) {
     start(1, 0);
