@@ -1,5 +1,6 @@
 #include "app/GameComponents.h"
 
+#include "app/AudioOcclusion.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/UiComponents.h"
@@ -49,6 +50,12 @@
 #ifdef HEIST_HAS_INTERACTIONS
 #include "interactions/InteractionsComponents.h"
 #endif
+#ifdef HEIST_HAS_CRASH
+#include "platform/crash/CrashComponents.h"
+#endif
+#ifdef HEIST_HAS_DEBUGPANEL
+#include "debugpanel/DebugpanelComponents.h"
+#endif
 
 namespace heist {
 
@@ -94,6 +101,12 @@ void registerAllComponents() {
 #ifdef HEIST_HAS_INTERACTIONS
     registerInteractionsComponents();
 #endif
+#ifdef HEIST_HAS_CRASH
+    registerCrashComponents();
+#endif
+#ifdef HEIST_HAS_DEBUGPANEL
+    registerDebugpanelComponents();
+#endif
 }
 
 void installServices(Engine& engine, const std::string& dataDir) {
@@ -113,6 +126,7 @@ void installServices(Engine& engine, const std::string& dataDir) {
 #ifdef HEIST_HAS_PHYSICS
     if (!engine.service<PhysicsWorld>())
         engine.addService<PhysicsWorld>(std::make_unique<PhysicsWorld>(&engine));
+    installAudioOcclusion(engine);
 #endif
 #ifdef HEIST_HAS_NAV
     if (!engine.service<NavMeshService>()) {

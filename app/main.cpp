@@ -28,6 +28,10 @@
 #ifdef HEIST_HAS_WINDOW
 #include "platform/window/WindowApp.h"
 #endif
+#ifdef HEIST_HAS_CRASH
+#include "platform/crash/CrashCommand.h"
+#include "platform/crash/CrashSession.h"
+#endif
 
 using namespace heist;
 
@@ -79,6 +83,9 @@ int runGame(Options o) {
         g.seeded = true;
     }
     installConsoleLog(log);
+#ifdef HEIST_HAS_CRASH
+    CrashSession crashes(o.dataDir);  // before the game starts: start-up crashes count too
+#endif
     std::string err;
     auto engine = createGame(g, err);
     if (!engine) {
@@ -86,6 +93,9 @@ int runGame(Options o) {
         if (log) std::fclose(log);
         return kBadUsage;
     }
+#ifdef HEIST_HAS_CRASH
+    crashes.gameStarted(engine->settings());
+#endif
     int code = 0;
     bool done = false;  // the window or the screenshot ran the game
     Script* sp = script ? &*script : nullptr;
@@ -161,6 +171,15 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "validate") {
         std::string dir = args.size() > 1 ? args[1] : defaultContentDir();
         return validateContent(dir, std::cout) > 0 ? 1 : 0;
+    }
+    if (!args.empty() && args[0] == "crashes") {
+#ifdef HEIST_HAS_CRASH
+        return runCrashesCommand({args.begin() + 1, args.end()}, defaultDataDir(), std::cout,
+                                 std::cerr);
+#else
+        std::cerr << "heist: crash reports are not available in this build\n";
+        return kBadUsage;
+#endif
     }
     if (!args.empty() && args[0] == "settings") {
 #ifdef HEIST_HAS_STORE

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/core/Fatal.h"
 #include "platform/core/Log.h"
 #include "platform/core/RoutineScheduler.h"
+#include "platform/core/UnhandledException.h"
 
 namespace heist {
 
@@ -67,9 +69,9 @@ void Engine::setTimeScale(float s) {
 void Engine::callSafely(ScriptComponent& c, void (ScriptComponent::*hook)(), const char* what) {
     try {
         (c.*hook)();
-    } catch (const std::exception& e) {
-        Log::exception(std::string(what) + " of " + c.type().name + " on " + c.object().path() +
-                       ": " + e.what());
+    } catch (...) {
+        reportUnhandledException(std::string(what) + " of " + c.type().name + " on " +
+                                 c.object().path());
     }
 }
 
@@ -84,13 +86,10 @@ void Engine::dispatch(int list, Fn&& fn) {
         try {
             for (; i < n; ++i)
                 if (ScriptComponent* c = l.items[i]) fn(*c);
-        } catch (const std::exception& e) {
-            ScriptComponent* c = l.items[i];
-            if (c)
-                Log::exception(std::string(kListNames[list]) + " of " + c->type().name + " on " +
-                               c->object().path() + ": " + e.what());
-            ++i;
         } catch (...) {
+            if (ScriptComponent* c = l.items[i])
+                reportUnhandledException(std::string(kListNames[list]) + " of " + c->type().name +
+                                         " on " + c->object().path());
             ++i;
         }
     }
@@ -98,6 +97,8 @@ void Engine::dispatch(int list, Fn&& fn) {
 }
 
 void Engine::step(double realDelta) {
+    // A frame inside a frame would walk dispatch lists that the outer frame is walking.
+    if (inFrame_) HEIST_FATAL("Engine::step called from inside a frame");
     Engine* outer = gCurrent;
     gCurrent = this;
     inFrame_ = true;

@@ -8,6 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
+#include "platform/core/UnhandledException.h"
 #include "platform/ui/UiButton.h"
 
 namespace heist {
@@ -233,9 +234,10 @@ bool Script::execute(Engine& engine, const ScriptAction& a, const std::string& n
                        (a.hasValue ? "(" + a.value + ")" : "()"));
             try {
                 op->call(*c, arg);
-            } catch (const std::exception& e) {
-                Log::exception(where + a.component + "." + a.op + ": " + e.what());
-                engine.noteFault(where + a.component + "." + a.op + ": " + e.what());
+            } catch (...) {
+                std::string what = describeCurrentException();
+                reportUnhandledException(where + a.component + "." + a.op);
+                engine.noteFault(where + a.component + "." + a.op + ": " + what);
                 return false;
             }
             return true;

@@ -508,7 +508,7 @@ def town():
          "components": [{"type": "DirectionalLight", "color": [1.0, 0.8, 0.6], "intensity": 0.95,
                          "ambient": [0.34, 0.38, 0.5]}]},
         {"name": "Fog", "components": [{"type": "FogSettings", "color": [0.44, 0.48, 0.6],
-                                        "mode": "Linear", "start": 40, "end": 190}]}],
+                                        "mode": "Linear", "start": 30, "end": 150}]}],
         comment="Early evening: a low sun from the west-south-west and blue haze.")
     ground = box("Ground", (0, -0.5, -12), (320, 1, 350), "#3a3c40")
     kids = [light, ground, boundary(), streets(),

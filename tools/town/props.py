@@ -6,7 +6,6 @@ LIT = [1.8, 1.5, 0.95]          # a lit window: brighter than white so it reads 
 LAMP_LIGHT = [2.6, 2.3, 1.6]
 GLASS = "#26323e"
 WALKABLE_NO = {"type": "NavMeshModifier", "walkable": False}
-CYL_COLLIDER = {"type": "BoxCollider", "size": [1, 2, 1]}  # a cylinder is 2 units tall
 
 
 def street():
@@ -47,12 +46,9 @@ def crossing():
 
 def lamp():
     kids = [
-        box("Post", (0, 2.5, 0), (0.16, 2.5, 0.16), "#30343a", solid=False, shape="Cylinder",
-            extra=[CYL_COLLIDER]),
-        box("Base", (0, 0.25, 0), (0.34, 0.5, 0.34), "#30343a", solid=False),
+        box("Post", (0, 2.5, 0), (0.14, 5, 0.14), "#30343a"),
         box("Arm", (0, 4.95, 0.6), (0.08, 0.08, 1.3), "#30343a", solid=False),
-        box("Head", (0, 4.82, 1.15), (0.34, 0.16, 0.55), "#30343a", solid=False),
-        box("Light", (0, 4.72, 1.15), (0.28, 0.05, 0.45), LAMP_LIGHT, solid=False),
+        box("Light", (0, 4.8, 1.15), (0.3, 0.16, 0.5), LAMP_LIGHT, solid=False),
     ]
     return ("lamp.yaml",
             "A street lamp, 5 m; its arm and light reach along +z (point it at the road).",
@@ -71,18 +67,18 @@ def bench():
 
 
 def bin_():
-    kids = [box("Body", (0, 0.5, 0), (0.5, 0.5, 0.5), "#3d5a40", solid=False,
-                shape="Cylinder", extra=[CYL_COLLIDER]),
+    kids = [box("Body", (0, 0.5, 0), (0.5, 1.0, 0.5), "#3d5a40"),
             box("Lid", (0, 1.02, 0), (0.6, 0.05, 0.6), "#2c2c2c", solid=False)]
     return ("bin.yaml", "A litter bin, 1 m.", group("Bin", kids, components=[WALKABLE_NO]))
 
 
 def tree():
-    kids = [box("Trunk", (0, 1.5, 0), (0.35, 1.5, 0.35), "#5b4330", solid=False,
-                shape="Cylinder", extra=[CYL_COLLIDER]),
-            box("Crown", (0, 4.1, 0), (3.2, 3.0, 3.2), "#3f6b38", solid=False, shape="Sphere"),
-            box("Crown2", (0.5, 5.0, -0.3), (2.0, 1.9, 2.0), "#4a7a40", solid=False,
-                shape="Sphere")]
+    # A low-poly crown: two boxes turned against each other read as a rounded canopy at a
+    # fraction of a sphere's vertices.
+    kids = [box("Trunk", (0, 1.5, 0), (0.3, 3, 0.3), "#5b4330"),
+            box("Crown", (0, 4.3, 0), (2.6, 2.4, 2.6), "#3f6b38", solid=False, rot=(0, 45, 0)),
+            box("Crown2", (0, 4.4, 0), (2.9, 1.8, 2.9), "#4a7a40", solid=False),
+            box("Top", (0, 5.6, 0), (1.6, 0.9, 1.6), "#467540", solid=False, rot=(0, 20, 0))]
     return ("tree.yaml", "A street tree, about 6 m; only the trunk blocks.",
             group("Tree", kids, components=[WALKABLE_NO]))
 
@@ -100,8 +96,7 @@ def car():
     ]
     for label, x, z in (("WheelFL", -0.85, 1.35), ("WheelFR", 0.85, 1.35),
                         ("WheelRL", -0.85, -1.35), ("WheelRR", 0.85, -1.35)):
-        kids.append(box(label, (x, 0.34, z), (0.68, 0.12, 0.68), "#1b1b1d", solid=False,
-                        shape="Cylinder", rot=(0, 0, 90)))
+        kids.append(box(label, (x, 0.34, z), (0.24, 0.68, 0.68), "#1b1b1d", solid=False))
     return ("car.yaml",
             "A parked car body, 4.3 m long, its front along +z; one box collider for the hull.\n"
             "Colour it with set: {Body/MeshRenderer.color: ..., Roof/MeshRenderer.color: ...}.",
@@ -216,8 +211,7 @@ def container():
 
 def bollard():
     return ("bollard.yaml", "A mooring bollard on the quay.",
-            box("Bollard", (0, 0.35, 0), (0.4, 0.35, 0.4), "#2a2a2c", solid=False,
-                shape="Cylinder", extra=[CYL_COLLIDER, WALKABLE_NO]))
+            box("Bollard", (0, 0.35, 0), (0.4, 0.7, 0.4), "#2a2a2c", extra=[WALKABLE_NO]))
 
 
 def planter():
