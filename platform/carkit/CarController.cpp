@@ -139,17 +139,16 @@ void CarController::onPhysicsStep() {
     steerDeg_ += std::clamp(target - steerDeg_, -stepDeg, stepDeg);
 
     const int n = static_cast<int>(connections_.size());
-    const int rearStart = n / 2;
+    const int rearStart = n / 2;  // the second half of the list is the rear axle
+    auto drives = [&](int i) {
+        return driveWheels == DriveWheels::All ||
+               (driveWheels == DriveWheels::Front) == (i < rearStart);
+    };
     int drivenCount = 0;
-    for (int i = 0; i < n; ++i)
-        if (driveWheels == DriveWheels::All ||
-            (driveWheels == DriveWheels::Front) == (i < rearStart))
-            ++drivenCount;
+    for (int i = 0; i < n; ++i) drivenCount += drives(i) ? 1 : 0;
     for (int i = 0; i < n; ++i) {
-        bool isDriven = driveWheels == DriveWheels::All ||
-                        (driveWheels == DriveWheels::Front) == (i < rearStart);
         WheelControls c;
-        c.engineForce = isDriven && drivenCount ? drive / static_cast<float>(drivenCount) : 0.f;
+        c.engineForce = drives(i) && drivenCount ? drive / static_cast<float>(drivenCount) : 0.f;
         c.brakeForce = brake;
         if (handbrake && i >= rearStart) c.brakeForce = std::max(brake, handbrakeForce);
         // The seat's right is forward x up, which is -x for a car facing +z: a right turn is a
