@@ -25,7 +25,7 @@ public:
         std::string component;  ///< registered type name
         std::string op;         ///< operation name; empty when the binding sets `field`
         Value arg;              ///< the operation's argument, or the value `field` is set to
-        std::string field;      ///< public field set to `arg` instead of calling an operation
+        std::string field = {};  ///< public field set to `arg` instead of calling an operation
     };
     using ListenerId = std::uint64_t;
 
