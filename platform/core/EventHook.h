@@ -22,9 +22,9 @@ class EventHook {
 public:
     struct Binding {
         Ref<SceneObject> target;
-        std::string component;  ///< registered type name
-        std::string op;         ///< operation name; empty when the binding sets `field`
-        Value arg;              ///< the operation's argument, or the value `field` is set to
+        std::string component;   ///< registered type name
+        std::string op;          ///< operation name; empty when the binding sets `field`
+        Value arg;               ///< the operation's argument, or the value `field` is set to
         std::string field = {};  ///< public field set to `arg` instead of calling an operation
     };
     using ListenerId = std::uint64_t;
