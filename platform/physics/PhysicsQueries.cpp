@@ -108,6 +108,69 @@ struct AllRay : btCollisionWorld::RayResultCallback {
     }
 };
 
+/// Rays against a box: Bullet's slab test in the box's own frame - exact at any size, where the
+/// convex cast Bullet uses for every convex shape loses its precision on very large boxes and
+/// misses them (the town's ground is one box of 320 x 350 m). A ray that starts inside the box
+/// does not hit it, as with every convex shape. Fills the hit fraction along from -> to and
+/// the world normal.
+bool rayBox(const btCollisionObject* co, const btVector3& from, const btVector3& to,
+            btScalar& fraction, btVector3& normal) {
+    const auto* box = static_cast<const btBoxShape*>(co->getCollisionShape());
+    const btTransform& t = co->getWorldTransform();
+    const btTransform inv = t.inverse();
+    const btVector3 h = box->getHalfExtentsWithMargin();
+    btScalar param = 1;
+    btVector3 n(0, 0, 0);
+    if (!btRayAabb(inv(from), inv(to), -h, h, param, n) || n.isZero()) return false;
+    fraction = param;
+    normal = t.getBasis() * -n;  // btRayAabb's normal points into the box
+    return true;
+}
+
+bool isBox(const btCollisionObject* co) {
+    return co->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
+}
+
+/// The per-object ray test of the walks below: the slab test for boxes, Bullet's own for the
+/// rest. `a` and `b` are the piece of the ray handed over.
+void rayTestObject(const btVector3& a, const btVector3& b, btCollisionObject* co,
+                   btCollisionWorld::RayResultCallback& cb) {
+    if (isBox(co)) {
+        btScalar f = 0;
+        btVector3 n;
+        if (!rayBox(co, a, b, f, n) || f > cb.m_closestHitFraction) return;
+        btCollisionWorld::LocalRayResult r(co, nullptr, n, f);
+        cb.addSingleResult(r, true);
+        return;
+    }
+    btTransform ta(btMatrix3x3::getIdentity(), a), tb(btMatrix3x3::getIdentity(), b);
+    btCollisionWorld::rayTestSingle(ta, tb, co, co->getCollisionShape(), co->getWorldTransform(),
+                                    cb);
+}
+
+/// Broadphase walk of a nearest-hit ray (Bullet's own walk, with the box test above).
+struct NearestRay : btBroadphaseRayCallback {
+    btCollisionWorld::RayResultCallback& cb;
+    btVector3 from, to;
+    NearestRay(btCollisionWorld::RayResultCallback& c, const btVector3& f, const btVector3& t)
+        : cb(c), from(f), to(t) {
+        btVector3 d = t - f;
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = d[i] == 0 ? BT_LARGE_FLOAT : 1 / d[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = 1;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (cb.m_closestHitFraction == 0) return false;
+        auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!cb.needsCollision(co->getBroadphaseHandle())) return true;
+        rayTestObject(from, to, co, cb);
+        m_lambda_max = cb.m_closestHitFraction;  // nothing farther can win now
+        return true;
+    }
+};
+
 /// Broadphase walk of an all-hits ray that hands Bullet's per-object ray test only the piece of
 /// the ray inside the collider's broadphase bounds. Bullet's own walk casts the whole ray
 /// against every candidate, and its convex cast then spends iterations closing in from the
@@ -145,10 +208,7 @@ struct PiecewiseRay : btBroadphaseRayCallback {
         if (!(t1 > t0)) return true;
         cb.pieceStart = t0;
         cb.pieceLength = t1 - t0;
-        btTransform a(btMatrix3x3::getIdentity(), from.lerp(to, t0)),
-            b(btMatrix3x3::getIdentity(), from.lerp(to, t1));
-        btCollisionWorld::rayTestSingle(a, b, co, co->getCollisionShape(), co->getWorldTransform(),
-                                        cb);
+        rayTestObject(from.lerp(to, t0), from.lerp(to, t1), co, cb);
         return true;
     }
 };
@@ -316,7 +376,8 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
     m.syncMoving();
     btVector3 from = toBt(origin), to = toBt(origin + unit * maxDistance);
     ClosestRay cb(m, layerMask, hitsTriggers(triggers, queriesHitTriggers));
-    m.world->rayTest(from, to, cb);
+    NearestRay walk(cb, from, to);
+    m.world->getBroadphase()->rayTest(from, to, walk);
     if (!cb.rec) return false;
     if (hit)
         fill(*hit, *cb.rec, fromBt(from.lerp(to, cb.m_closestHitFraction)), fromBt(cb.normal),
