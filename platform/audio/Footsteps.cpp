@@ -43,7 +43,10 @@ std::shared_ptr<const Footsteps> Footsteps::read(const std::string& contentDir,
         fault(sets ? *sets : y.root, "'sets' must map surface names to lists of clips");
         return out;
     }
-    for (const auto& [surface, clips] : sets->entries) {
+    for (const DataEntry& entry : sets->entries) {
+        // Named references rather than a structured binding: clang 14 lambdas cannot capture one.
+        const std::string& surface = entry.first;
+        const DataNode& clips = entry.second;
         if (std::any_of(out->sets_.begin(), out->sets_.end(),
                         [&](const FootstepSet& s) { return s.surface == surface; })) {
             fault(clips, "surface '" + surface + "' is listed twice");
