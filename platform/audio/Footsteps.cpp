@@ -22,6 +22,7 @@ std::shared_ptr<const Footsteps> Footsteps::read(const std::string& contentDir,
         faults.push_back(y.error);
         return out;
     }
+    faults.insert(faults.end(), y.faults.begin(), y.faults.end());  // keys given twice
     auto fault = [&](const DataNode& n, const std::string& what) {
         faults.push_back(file + ":" + std::to_string(n.line) + ": " + what);
     };
@@ -43,15 +44,7 @@ std::shared_ptr<const Footsteps> Footsteps::read(const std::string& contentDir,
         fault(sets ? *sets : y.root, "'sets' must map surface names to lists of clips");
         return out;
     }
-    for (const DataEntry& entry : sets->entries) {
-        // Named references rather than a structured binding: clang 14 lambdas cannot capture one.
-        const std::string& surface = entry.first;
-        const DataNode& clips = entry.second;
-        if (std::any_of(out->sets_.begin(), out->sets_.end(),
-                        [&](const FootstepSet& s) { return s.surface == surface; })) {
-            fault(clips, "surface '" + surface + "' is listed twice");
-            continue;
-        }
+    for (const auto& [surface, clips] : sets->entries) {
         if (!clips.isSequence() || clips.items.empty()) {
             fault(clips, "surface '" + surface + "': expected a list of one or more clips");
             continue;

@@ -46,7 +46,7 @@ TEST_F(FootstepFile, BrokenFilesNameTheLineAndTheFault) {
         {"empty list", "fallback: a\nsets:\n  a: [audio/a1.ogg]\n  b: []\n",
          ":4: surface 'b': expected a list of one or more clips", 1},
         {"listed twice", "fallback: a\nsets:\n  a: [audio/a1.ogg]\n  a: [audio/a2.ogg]\n",
-         "surface 'a' is listed twice", 1},
+         "given twice", 1},
         {"fallback not a set", "fallback: c\nsets: {a: [audio/a1.ogg]}\n",
          ":1: fallback 'c' is not one of the sets", 1},
         {"no fallback", "sets: {a: [audio/a1.ogg]}\n", "'fallback' must name one of the sets", 1},

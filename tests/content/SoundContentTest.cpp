@@ -63,6 +63,7 @@ TEST(SoundContent, EveryVoiceClipHasItsSubtitleAndEverySubtitleItsClip) {
     const std::string file = kContent + "/audio/voices/lines.yaml";
     YamlResult y = readYamlFile(file);
     ASSERT_TRUE(y.ok) << y.error;
+    EXPECT_TRUE(y.faults.empty()) << ::testing::PrintToString(y.faults);
     ASSERT_TRUE(y.root.isMap());
     std::set<std::string> listed;
     for (const auto& [clip, line] : y.root.entries) {
