@@ -88,9 +88,8 @@ void finishReplayRecording(Engine& engine) {
     ReplayRecorder* rec = engine.service<ReplayRecorder>();
     if (!rec || pendingPath().empty()) return;
     std::string error;
+    // Quietly on success: the run's summary stays its last line.
     if (rec->file().save(pendingPath(), error)) {
-        Log::info("replay: recorded " + std::to_string(rec->file().frames.size()) + " frames in " +
-                  pendingPath());
         prune(fs::path(pendingPath()).parent_path());
     } else {
         Log::warning("replay: " + error);
