@@ -15,6 +15,7 @@
 namespace heist {
 
 class TimerScript;
+class HudMarker;
 
 class LevelModel_Handler : public ScriptComponent {
 public:
@@ -34,6 +35,9 @@ public:
     Ref<SceneObject> spawnPoint;
     /// The mission's black market, inactive in the scene; switched on from mission 1 on.
     Ref<SceneObject> blackMarket;
+    /// The black market's navigation marker, switched off when the market opens (the first
+    /// HudMarker on blackMarket or below it when unset). The scene loader checks the type.
+    Ref<HudMarker> blackMarketMarker;
     /// What the cut-scene shows (optional): shown while it plays, hidden at its end or skip.
     Ref<SceneObject> cutScene;
     /// Raised once when the mission starts.
