@@ -22,6 +22,7 @@
 #include "platform/core/Registry.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/playerkit/CameraRig.h"
+#include "platform/playerkit/KitLayers.h"
 
 namespace heist {
 
@@ -96,8 +97,8 @@ public:
     Vec3 targetPos2{0, 0, 0};
     float sphereSizeTpCol = 0.3f;
     float rayTestPadding = -0.5f;
-    /// Layers that block the camera.
-    LayerMask clipMask{kDefaultQueryLayers};
+    /// Layers that block the camera (by default all but the player's own and the ignored).
+    LayerMask clipMask{kPlayerQueryLayers};
     bool tpState = false;
     bool tpPressState = true;
     bool idleRotating = false;
