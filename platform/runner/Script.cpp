@@ -32,6 +32,18 @@ std::string word(std::string& rest) {
     return w;
 }
 
+// Splits "<name with blanks> <last word>" at its last blank.
+void splitLast(const std::string& rest, std::string& name, std::string& last) {
+    const std::size_t sp = rest.find_last_of(" \t");
+    if (sp == std::string::npos) {
+        name = rest;
+        last.clear();
+        return;
+    }
+    name = trim(rest.substr(0, sp));
+    last = rest.substr(sp + 1);
+}
+
 // Object paths may contain blanks: a path runs up to the next word that looks like
 // Component.op (for call), or to the end of the line (for click).
 bool parseNumber(const std::string& s, double& out) {
@@ -130,15 +142,14 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
             if (!parseNumber(a.value, v) || v < 0) return fail("timescale needs a number >= 0");
         } else if (verb == "axis") {
             a.kind = ScriptAction::Kind::Axis;
-            a.target = word(rest);
-            a.value = word(rest);
+            // Control names may hold blanks ("Mouse X"): the value is the last word.
+            splitLast(rest, a.target, a.value);
             double v = 0;
             if (a.target.empty() || !parseNumber(a.value, v))
                 return fail("axis needs: <name> <value>");
         } else if (verb == "button") {
             a.kind = ScriptAction::Kind::Button;
-            a.target = word(rest);
-            a.value = word(rest);
+            splitLast(rest, a.target, a.value);
             if (a.target.empty() || (a.value != "down" && a.value != "up"))
                 return fail("button needs: <name> down|up");
         } else if (verb == "tap") {

@@ -29,6 +29,8 @@ class TouchControl : public UiElement {
 public:
     /// Takes this frame's touches (the TouchInput service calls it).
     virtual void process(TouchInput& touch) = 0;
+    /// Controls that lie under others (the look area under the buttons) take touches last.
+    virtual bool underOthers() const { return false; }
     void onEnable() override;
     void onDisable() override;
 
@@ -66,6 +68,7 @@ public:
     Vec2 delta{0, 0};
 
     void process(TouchInput& touch) override;
+    bool underOthers() const override { return true; }
     static void reflect(TypeBuilder<TouchLookArea>& t);
 
 protected:

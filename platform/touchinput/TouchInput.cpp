@@ -71,9 +71,11 @@ void TouchInput::beginFrame() {
     touches_ = std::move(next);
 
     auto controls = controls_;  // a control may stop while it processes
-    for (TouchControl* c : controls)
-        if (std::find(controls_.begin(), controls_.end(), c) != controls_.end() && c->running())
-            c->process(*this);
+    for (bool under : {false, true})
+        for (TouchControl* c : controls)
+            if (std::find(controls_.begin(), controls_.end(), c) != controls_.end() &&
+                c->underOthers() == under && c->running())
+                c->process(*this);
 }
 
 void TouchInput::add(TouchControl& c) {
