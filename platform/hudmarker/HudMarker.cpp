@@ -21,7 +21,7 @@ constexpr float kArrowSize = 28;
 
 class HudMarkerSystem final : public EngineService {
 public:
-    explicit HudMarkerSystem(Engine& e) : engine_(e) {}
+    HudMarkerSystem() = default;
     void endUpdate() override {
         auto markers = markers_;
         for (HudMarker* m : markers)
@@ -34,11 +34,10 @@ public:
     void remove(HudMarker* m) { std::erase(markers_, m); }
     static HudMarkerSystem& install(Engine& e) {
         if (auto* s = e.service<HudMarkerSystem>()) return *s;
-        return e.addService<HudMarkerSystem>(std::make_unique<HudMarkerSystem>(e));
+        return e.addService<HudMarkerSystem>(std::make_unique<HudMarkerSystem>());
     }
 
 private:
-    Engine& engine_;
     std::vector<HudMarker*> markers_;  // non-owning: markers remove themselves when stopping
 };
 

@@ -199,8 +199,8 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
                     // mouse events, which the menus use.
                     const Vec2 px{e.tfinger.x * static_cast<float>(engine.screen().width),
                                   (1 - e.tfinger.y) * static_cast<float>(engine.screen().height)};
-                    TouchInput::install(engine).feedFinger(static_cast<long long>(e.tfinger.fingerId),
-                                                           px, e.type != SDL_FINGERUP);
+                    TouchInput::install(engine).feedFinger(
+                        static_cast<long long>(e.tfinger.fingerId), px, e.type != SDL_FINGERUP);
                     input.handleEvent(e);
                     break;
                 }

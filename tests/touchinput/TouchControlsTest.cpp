@@ -154,8 +154,8 @@ TEST_F(Touch, TheControlsShowWithATouchScreenOrTheSetting) {
 
 TEST_F(Touch, FingersAreTouchesOfTheirOwnBesideThePointer) {
     TouchInput& t = *TouchInput::of(engine);
-    t.feedFinger(1, Vec2(256, 216), true);     // on the stick
-    t.feedFinger(2, Vec2(1152, 216), true);    // on the button
+    t.feedFinger(1, Vec2(256, 216), true);   // on the stick
+    t.feedFinger(2, Vec2(1152, 216), true);  // on the button
     frame();
     t.feedFinger(1, Vec2(256 + 90, 216), true);
     frame();
