@@ -1,5 +1,6 @@
 #include "app/GameComponents.h"
 
+#include "app/AudioOcclusion.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/UiComponents.h"
@@ -24,6 +25,9 @@
 #ifdef HEIST_HAS_NAV
 #include "platform/nav/NavComponents.h"
 #include "platform/nav/NavMeshService.h"
+#endif
+#ifdef HEIST_HAS_CARKIT
+#include "platform/carkit/CarkitComponents.h"
 #endif
 #ifdef HEIST_HAS_TOUCHINPUT
 #include "platform/touchinput/TouchInput.h"
@@ -53,6 +57,15 @@
 #ifdef HEIST_HAS_FRONTEND
 #include "frontend/FrontendComponents.h"
 #endif
+#ifdef HEIST_HAS_INTERACTIONS
+#include "interactions/InteractionsComponents.h"
+#endif
+#ifdef HEIST_HAS_CRASH
+#include "platform/crash/CrashComponents.h"
+#endif
+#ifdef HEIST_HAS_DEBUGPANEL
+#include "debugpanel/DebugpanelComponents.h"
+#endif
 
 namespace heist {
 
@@ -73,6 +86,9 @@ void registerAllComponents() {
 #endif
 #ifdef HEIST_HAS_NAV
     registerNavComponents();
+#endif
+#ifdef HEIST_HAS_CARKIT
+    registerCarkitComponents();
 #endif
 #ifdef HEIST_HAS_TOUCHINPUT
     registerTouchinputComponents();
@@ -101,6 +117,15 @@ void registerAllComponents() {
 #ifdef HEIST_HAS_FRONTEND
     registerFrontendComponents();
 #endif
+#ifdef HEIST_HAS_INTERACTIONS
+    registerInteractionsComponents();
+#endif
+#ifdef HEIST_HAS_CRASH
+    registerCrashComponents();
+#endif
+#ifdef HEIST_HAS_DEBUGPANEL
+    registerDebugpanelComponents();
+#endif
 }
 
 void installServices(Engine& engine, const std::string& dataDir) {
@@ -123,6 +148,7 @@ void installServices(Engine& engine, const std::string& dataDir) {
 #ifdef HEIST_HAS_PHYSICS
     if (!engine.service<PhysicsWorld>())
         engine.addService<PhysicsWorld>(std::make_unique<PhysicsWorld>(&engine));
+    installAudioOcclusion(engine);
 #endif
 #ifdef HEIST_HAS_NAV
     if (!engine.service<NavMeshService>()) {

@@ -18,6 +18,10 @@
 #include "platform/ui/TextLabel.h"
 #include "progress/SavedKeys.h"
 #include "progress/StoreScriptHandler.h"
+#ifdef HEIST_HAS_AUDIO_OPENAL
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio_openal/OpenAlOutput.h"
+#endif
 #include "tests/support/LabelTrace.h"
 
 namespace fs = std::filesystem;
@@ -82,7 +86,8 @@ struct Game : ::testing::Test {
     std::vector<std::string> events() const {
         std::vector<std::string> names;
         std::ifstream in(dataDir / "analytics.jsonl");
-        const std::regex line(R"re(^\{"t": [0-9]+, "session": "[^"]+", "name": "(.*)"\}$)re");
+        const std::regex line(
+            R"re(^\{"t": [0-9]+, "session": "[^"]+", "seq": [0-9]+, "ms": [0-9]+, "name": "(.*)"\}$)re");
         for (std::string l; std::getline(in, l);) {
             std::smatch m;
             names.push_back(std::regex_match(l, m, line) ? m[1].str() : "<malformed " + l + ">");
@@ -255,6 +260,43 @@ TEST_F(Game, PauseAndCancelKeysWorkTheMissionsDialogs) {
     EXPECT_TRUE(runUntil([&] { return engine->activeSceneName() == "menu"; }, 5))
         << "Escape on a result screen goes home";
 }
+
+#ifdef HEIST_HAS_AUDIO_OPENAL
+// A scripted minute of a mission rendered through OpenAL Soft's loopback device: music,
+// clicks and the result jingle mix to something audible that never clips.
+TEST_F(Game, AScriptedMinuteMixesAudiblyWithoutClipping) {
+    start();
+    std::string error;
+    auto loop = OpenAlOutput::openLoopback(48000, error);
+    if (!loop) GTEST_SKIP() << error;
+    OpenAlOutput* out = loop.get();
+    AudioSystem::of(*engine)->setOutput(std::move(loop));
+    std::string text =
+        "0 set FirstTimeComing_1 int 1\n"
+        "5 click Canvas/ObjectiveDialog/StartButton\n"
+        "20 click Canvas/HUD/PauseButton\n"
+        "25 click Canvas/PauseScreen/ResumeButton\n"
+        "50 call Gameplay GameplayScript_Handler.levelFail_CompleteStatusEvent true\n";
+    auto s = Script::parse(text, "mix.script", error);
+    ASSERT_TRUE(s) << error;
+    std::vector<float> buf(800 * 2);  // one 60 fps frame of stereo at 48 kHz
+    double energy = 0, peak = 0;
+    std::size_t samples = 0;
+    for (long f = 0; f < 60 * 60; ++f) {
+        s->runDue(*engine, static_cast<double>(f) / 60);
+        engine->step(1.0 / 60);
+        out->render(buf.data(), 800);
+        for (float x : buf) {
+            energy += double(x) * x;
+            peak = std::max(peak, std::fabs(double(x)));
+        }
+        samples += buf.size();
+    }
+    const double rms = std::sqrt(energy / static_cast<double>(samples));
+    EXPECT_GT(rms, 0.01) << "the minute is not silent";
+    EXPECT_LT(peak, 1.0) << "and never clips";
+}
+#endif
 
 TEST_F(Game, NextAfterTheLastMissionPicksAnEarlierOne) {
     start();

@@ -1,5 +1,5 @@
-// Who has the pointer: captured while playing, released for menus and while paused; the
-// player's controls are dead while a dialog with buttons shows.
+// Who has the pointer: captured while playing, released for menus and while paused; while a
+// dialog with buttons shows the pointer's controls are the dialog's.
 #include "platform/input/Cursor.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiElement.h"
@@ -42,17 +42,21 @@ TEST_F(Capture, CapturedWhilePlayingReleasedForADialogAndForThePause) {
     EXPECT_FALSE(cursorLocked()) << "nobody plays once the player is dead";
 }
 
-TEST_F(Capture, ThePlayersControlsAreDeadWhileADialogShows) {
+TEST_F(Capture, ADialogTakesLookFireAndUseButTheFeetStillWalk) {
     run(0.2);
     dialog->setActive(true);
+    run(0.1);
     engine.input().setAxis("Vertical", 1);
-    engine.input().setButton("Jump", true);
+    engine.input().setAxis("Mouse X", 10);
+    engine.input().setButton("Fire1", true);
     run(1);
-    EXPECT_NEAR(pos().z, 0, 1e-4f);
-    EXPECT_TRUE(walker->grounded);
+    EXPECT_GT(pos().z, 2) << "the shop is left on foot";
+    EXPECT_FLOAT_EQ(input->lookX, 0) << "the mouse is the dialog's";
+    EXPECT_FALSE(input->fireHold) << "a click on the dialog fires nothing";
     dialog->setActive(false);
-    run(1);
-    EXPECT_GT(pos().z, 2) << "the held control counts again once the dialog is gone";
+    run(0.1);
+    EXPECT_FLOAT_EQ(input->lookX, 10);
+    EXPECT_TRUE(input->fireHold);
 }
 
 }  // namespace
