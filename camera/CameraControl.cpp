@@ -80,6 +80,13 @@ void CameraControl::onFirstFrame() {
         playerWeaponSet = Ref<PlayerWeaponSet>(w->getComponent<PlayerWeaponSet>());
     }
     AnimatorComponent = Ref<Animator>(getComponent<Animator>());
+    // A landing plays the camera's own landing clip, when its animator has one.
+    if (PlayerWalker* w = playerWalker.get()) {
+        Ref<Animator> anim = AnimatorComponent;
+        w->onLand.addListener([anim] {
+            if (Animator* a = anim.get(); a && a->controllerFile()) a->setTrigger("Land");
+        });
+    }
     currentDistance = 0;
     zoomDistance = 0;
     offsetAmt = offset;
