@@ -1,13 +1,17 @@
 // A headless run of mission 0 as `heist --headless --scene 2` makes it: the real content and
-// the whole game, the objective dismissed, the player walking a route of turns and runs with a
-// jump and a crouch, frames of 1/60 s. Reports simulated seconds per wall second.
+// the whole game (the town included), the objective dismissed, the player walking the demo
+// route of content/demo/electronics_shop.script, frames of 1/60 s. Reports simulated seconds
+// per wall second.
 //   heist_gameplay_bench
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "app/Game.h"
 #include "platform/core/Engine.h"
@@ -18,27 +22,16 @@
 namespace heist::bench {
 namespace {
 
-constexpr double kSeconds = 60, kFrame = 1.0 / 60;
+constexpr double kSeconds = 16, kFrame = 1.0 / 60;
 
-const char* kRoute =
-    "4 click Canvas/ObjectiveDialog/StartButton\n"
-    "4.5 axis Vertical 1\n"
-    "6 axis Mouse X 4\n"
-    "7 axis Mouse X 0\n"
-    "8 button Run down\n"
-    "12 button Jump down\n"
-    "12.1 button Jump up\n"
-    "16 button Run up\n"
-    "16 axis Horizontal 1\n"
-    "20 axis Horizontal 0\n"
-    "20 button Crouch down\n"
-    "20.1 button Crouch up\n"
-    "24 button Crouch down\n"
-    "24.1 button Crouch up\n"
-    "26 axis Mouse X -6\n"
-    "28 axis Mouse X 0\n"
-    "40 button Camera down\n"
-    "40.1 button Camera up\n";
+/// The demo walk: from the spawn point across the square and through the electronics shop's
+/// front door.
+std::string route() {
+    std::ifstream in(std::string(HEIST_CONTENT_DIR) + "/demo/electronics_shop.script");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 void gameplayRun(benchmark::State& st) {
     Log::setSink([](LogLevel, std::string_view) {});
@@ -56,7 +49,7 @@ void gameplayRun(benchmark::State& st) {
         o.seeded = true;
         std::string error;
         std::unique_ptr<Engine> engine = createGame(o, error);
-        auto script = Script::parse(kRoute, "route.script", error);
+        auto script = Script::parse(route(), "electronics_shop.script", error);
         if (!engine || !script) {
             st.SkipWithError(error.c_str());
             return;
@@ -86,7 +79,7 @@ void gameplayRun(benchmark::State& st) {
 }
 
 BENCHMARK(gameplayRun)
-    ->Name("mission 0 headless, 60 s walked")
+    ->Name("mission 0 headless, walk to the electronics shop")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
