@@ -29,8 +29,18 @@
 #ifdef HEIST_HAS_CARKIT
 #include "platform/carkit/CarkitComponents.h"
 #endif
+#ifdef HEIST_HAS_TOUCHINPUT
+#include "platform/touchinput/TouchInput.h"
+#include "platform/touchinput/TouchinputComponents.h"
+#endif
 #ifdef HEIST_HAS_PLAYERKIT
 #include "platform/playerkit/PlayerkitComponents.h"
+#endif
+#ifdef HEIST_HAS_HUDMARKER
+#include "platform/hudmarker/HudmarkerComponents.h"
+#endif
+#ifdef HEIST_HAS_CAMERA
+#include "camera/CameraComponents.h"
 #endif
 #ifdef HEIST_HAS_PROGRESS
 #include "progress/ProgressComponents.h"
@@ -80,8 +90,17 @@ void registerAllComponents() {
 #ifdef HEIST_HAS_CARKIT
     registerCarkitComponents();
 #endif
+#ifdef HEIST_HAS_TOUCHINPUT
+    registerTouchinputComponents();
+#endif
 #ifdef HEIST_HAS_PLAYERKIT
     registerPlayerkitComponents();
+#endif
+#ifdef HEIST_HAS_HUDMARKER
+    registerHudmarkerComponents();
+#endif
+#ifdef HEIST_HAS_CAMERA
+    registerCameraComponents();
 #endif
 #ifdef HEIST_HAS_PROGRESS
     registerProgressComponents();
@@ -122,6 +141,9 @@ void installServices(Engine& engine, const std::string& dataDir) {
     for (const AxisBinding& a : InputMap::defaults().axes) engine.input().declareAxis(a.name);
     for (const ButtonBinding& b : InputMap::defaults().buttons)
         engine.input().declareButton(b.name);
+#endif
+#ifdef HEIST_HAS_TOUCHINPUT
+    TouchInput::install(engine);  // on-screen controls and fingers, in every run
 #endif
 #ifdef HEIST_HAS_PHYSICS
     if (!engine.service<PhysicsWorld>())
