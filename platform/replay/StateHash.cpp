@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/TextLabel.h"
 
@@ -33,6 +34,9 @@ void hashObject(const SceneObject& o, Fnv64& h) {
         h.text(c->type().name);
         h.value(c->enabled());
         if (const auto* label = dynamic_cast<const TextLabel*>(c.get())) h.text(label->text);
+        // Every field the registry can read: the countdown, a guard's state, a door's flag.
+        for (const FieldInfo& f : c->type().fields)
+            if (f.read) h.text(f.read(*c));
     }
     h.value(o.childCount());
     for (const auto& ch : o.children()) hashObject(*ch, h);
