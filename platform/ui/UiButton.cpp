@@ -29,7 +29,9 @@ void UiButton::reflect(TypeBuilder<UiButton>& t) {
         .field("color", &UiButton::color)
         .field("caption", &UiButton::caption)
         .field("picture", &UiButton::picture)
-        .field("slice", &UiButton::slice);
+        .field("slice", &UiButton::slice)
+        .field("icon", &UiButton::icon)
+        .field("accent", &UiButton::accent);
 }
 
 }  // namespace heist

@@ -24,6 +24,11 @@ public:
     std::string picture;
     /// Nine-slice border of `picture` in its own pixels (see ImageView::slice).
     float slice = 0;
+    /// A picture under content/ ("ui/icons/play.png") drawn on the button: left of the caption,
+    /// or in the middle of a button without one; tinted like the caption.
+    std::string icon;
+    /// The screen's main action: drawn in the skin's accent look (UiSkin).
+    bool accent = false;
 
     /// A player's click. Returns false, with `why` filled, when the button is not showing
     /// (not running) or not interactable; the listeners do not run then.
