@@ -239,7 +239,7 @@ void UiDrawList::addButton(const UiButton& button, const SceneObject& o, const W
     for (const auto& ch : o.children())
         if (ch->activeInHierarchy() && ch->getComponent<TextLabel>()) hasLabelChild = true;
     const bool ownCaption = !button.caption.empty() && !hasLabelChild;
-    const float fontPixels = 28 * w.scale;
+    const float fontPixels = button.fontSize * w.scale;
     const UiRect r = it.rect;
     UiRect captionRect = r;
     if (!button.icon.empty()) {

@@ -19,6 +19,8 @@ public:
     Color color{0.2f, 0.2f, 0.25f, 0.9f};
     /// Text of the button's own caption, if it has no TextLabel child.
     std::string caption;
+    /// Size of the caption, canvas pixels.
+    float fontSize = 28;
     /// A skin picture under content/ ("ui/skin/button_normal.png") drawn instead of the flat
     /// rectangle, tinted by `color` and the look; empty: the flat rectangle.
     std::string picture;
