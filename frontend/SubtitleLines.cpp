@@ -13,6 +13,7 @@ std::shared_ptr<const SubtitleLines> SubtitleLines::read(const std::string& cont
                                                          const std::string& relativePath,
                                                          std::vector<std::string>& faults) {
     auto out = std::make_shared<SubtitleLines>();
+    out->contentDir_ = contentDir;
     const std::string file = (fs::path(contentDir) / relativePath).string();
     YamlResult y = readYamlFile(file, relativePath);
     if (!y.ok) {
@@ -67,6 +68,11 @@ std::shared_ptr<const SubtitleLines> SubtitleLines::read(const std::string& cont
 
 const SpokenLine* SubtitleLines::find(const SoundClip& clip) const {
     auto it = byPath_.find(clip.path);
+    return it == byPath_.end() ? nullptr : &it->second;
+}
+
+const SpokenLine* SubtitleLines::find(const std::string& relativePath) const {
+    auto it = byPath_.find((fs::path(contentDir_) / relativePath).string());
     return it == byPath_.end() ? nullptr : &it->second;
 }
 

@@ -37,10 +37,13 @@ public:
 
     /// The line a clip speaks (matched by the clip's file), or null.
     const SpokenLine* find(const SoundClip& clip) const;
+    /// The line of the clip at `relativePath` under the content directory, or null.
+    const SpokenLine* find(const std::string& relativePath) const;
     std::size_t size() const { return byPath_.size(); }
 
 private:
     std::map<std::string, SpokenLine> byPath_;  // the clip file as loadClip names it
+    std::string contentDir_;
 };
 
 /// A lines file named in a scene: the catalogue it holds (shared between the scenes naming it).

@@ -6,6 +6,7 @@
 #include "platform/audio/SoundSource.h"
 #include "platform/core/Codecs.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/ui/UiElement.h"
 
 namespace heist {
@@ -57,6 +58,17 @@ void Subtitles::say(const std::string& name, const std::string& text, float seco
     const auto keep = static_cast<std::size_t>(std::max(1, maxLines));
     if (shown_.size() > keep) shown_.erase(shown_.begin(), shown_.end() - static_cast<long>(keep));
     redraw();
+}
+
+void Subtitles::showLine(const std::string& clipPath) {
+    const SubtitleLines* catalogue = lines.lines.get();
+    const SpokenLine* line = catalogue ? catalogue->find(clipPath) : nullptr;
+    if (!line) {
+        Log::error("Subtitles on " + object().path() + ": no line for '" + clipPath + "' in " +
+                   (lines.path.empty() ? std::string("(no lines file)") : lines.path));
+        return;
+    }
+    say(line->name, line->text, holdSeconds);
 }
 
 void Subtitles::onUpdate() {
@@ -120,7 +132,8 @@ void Subtitles::reflect(TypeBuilder<Subtitles>& t) {
         .range(0, 1)
         .field("solidAlpha", &S::solidAlpha)
         .range(0, 1)
-        .op("refresh", &S::refresh);
+        .op("refresh", &S::refresh)
+        .op("showLine", &S::showLine);
 }
 
 }  // namespace heist

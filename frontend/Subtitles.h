@@ -57,6 +57,9 @@ public:
 
     /// Shows `text` said by `name` for `seconds` (real time), as a clip of the lines file would.
     void say(const std::string& name, const std::string& text, float seconds);
+    /// Shows the line of the clip at `clipPath` (under content/) as if it had just played
+    /// (scripts, tests); an unknown clip is logged.
+    void showLine(const std::string& clipPath);
     /// Re-reads the player's choices and redraws.
     void refresh();
 
