@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AdsCommand.h"
 #include "app/Game.h"
 #include "app/GameComponents.h"
 #include "app/Validate.h"
@@ -258,6 +259,9 @@ int main(int argc, char** argv) {
         std::string dir = args.size() > 1 ? args[1] : defaultContentDir();
         return validateContent(dir, std::cout) > 0 ? 1 : 0;
     }
+    if (!args.empty() && args[0] == "ads")
+        return runAdsCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
+                             std::cerr);
     if (!args.empty() && args[0] == "settings") {
 #ifdef HEIST_HAS_STORE
         std::vector<std::string> rest(args.begin() + 1, args.end());

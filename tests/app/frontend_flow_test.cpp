@@ -154,8 +154,9 @@ TEST_F(FrontendFlow, WebPagesOpenLocallyAndQuitEndsTheRunCleanly) {
         click(std::string(kMain) + "/" + button);
         EXPECT_TRUE(log.contains(std::string("opens web page ") + url)) << button;
     }
+    // "+200 coins" asks for a rewarded video: nothing is granted before one has been watched.
     click(std::string(kMain) + "/FreeCoins");
-    EXPECT_EQ(text(std::string(kMain) + "/Coins/Amount"), "700");
+    EXPECT_EQ(text(std::string(kMain) + "/Coins/Amount"), "500");
     click(std::string(kMain) + "/Quit");
     EXPECT_TRUE(engine->quitRequested());
     EXPECT_EQ(engine->exitCode(), 0);
@@ -163,7 +164,7 @@ TEST_F(FrontendFlow, WebPagesOpenLocallyAndQuitEndsTheRunCleanly) {
     EXPECT_NE(std::find(ev.begin(), ev.end(), "level_started_Exit _"), ev.end());
     // The store was written as things happened and reopens with them.
     boot("1");
-    EXPECT_EQ(stored("TotalCoinsEarned"), 700);
+    EXPECT_EQ(stored("TotalCoinsEarned"), 500);
 }
 
 }  // namespace
