@@ -290,7 +290,7 @@ void AdClient::send(const std::shared_ptr<Ad>& ad) {
     });
 }
 
-void AdClient::finishLoad(Ad& ad, const ResolveOutcome& out) {
+void AdClient::finishLoad(Ad& ad, ResolveOutcome& out) {
     AdFormatStats& s = stats_[ad.format_];
     s.lastLatencyMs = out.milliseconds;
     const std::string what = network_ + " " + std::string(adFormatName(ad.format_));
@@ -305,7 +305,7 @@ void AdClient::finishLoad(Ad& ad, const ResolveOutcome& out) {
     char ms[32];
     std::snprintf(ms, sizeof ms, "%.0f ms", out.milliseconds);
     if (out.ok) {
-        auto content = std::make_shared<const ResolvedAd>(out.ad);
+        auto content = std::make_shared<const ResolvedAd>(std::move(out.ad));
         ad.content_ = content;
         ad.state_ = Ad::State::Loaded;
         ad.lastError_ = {};

@@ -157,7 +157,7 @@ private:
     void load(const std::shared_ptr<Ad>& ad);
     void send(const std::shared_ptr<Ad>& ad);
     double now() const;
-    void finishLoad(Ad& ad, const ResolveOutcome& outcome);
+    void finishLoad(Ad& ad, ResolveOutcome& outcome);
     void failNow(Ad& ad, AdErrorCode code, std::string message);
 
     std::shared_ptr<AdSdkCore> core_;

@@ -33,7 +33,12 @@ public:
                 r.path = req.path;
                 for (const auto& [k, v] : req.params) r.query.emplace(k, v);
                 requests_.push_back(std::move(r));
-                auto it = routes_.find(req.path);
+                // A route for the request's placement, if one is set, else the path's.
+                auto it =
+                    req.has_param("placement")
+                        ? routes_.find(req.path + "?placement=" + req.get_param_value("placement"))
+                        : routes_.end();
+                if (it == routes_.end()) it = routes_.find(req.path);
                 if (it != routes_.end()) {
                     route = it->second;
                     found = true;
@@ -55,6 +60,9 @@ public:
         port_ = server_.bind_to_any_port("127.0.0.1");
         // Bound and listening already: connections made before the thread accepts them wait.
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // stop() is a no-op until the server runs: a test that ends at once would otherwise
+        // leave the thread listening for ever.
+        while (!server_.is_running()) std::this_thread::yield();
     }
     ~LoopbackAdServer() {
         {
@@ -76,6 +84,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         routes_[path] = Route{std::move(body), std::move(type), status, delaySeconds};
     }
+    /// Answers `path` asked for `placement` (the ad client's query parameter) with `body`.
+    void servePlacement(const std::string& path, const std::string& placement, std::string body,
+                        int status = 200, double delaySeconds = 0) {
+        serve(path + "?placement=" + placement, std::move(body), status, delaySeconds);
+    }
     void serveFile(const std::string& path, const std::string& file, const std::string& type) {
         std::ifstream in(file, std::ios::binary);
         std::stringstream s;
@@ -86,6 +99,16 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         int n = 0;
         for (const auto& r : requests_) n += r.path == path;
+        return n;
+    }
+    /// Requests of `path` for `placement`.
+    int hits(const std::string& path, const std::string& placement) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        int n = 0;
+        for (const auto& r : requests_) {
+            auto it = r.query.find("placement");
+            n += r.path == path && it != r.query.end() && it->second == placement;
+        }
         return n;
     }
     std::vector<Request> requests() const {
