@@ -180,6 +180,15 @@ void ApplovinAds::ShowRewardedAd() {
     if (it != rewardeds_.end() && it->second->isLoaded()) it->second->show();
 }
 
+const Ad* ApplovinAds::currentAd(AdFormat format) const {
+    AdsManager_QT* f = AdsManager_QT::instance.get();
+    if (!f) return nullptr;
+    const auto& map = format == AdFormat::Interstitial ? interstitials_ : rewardeds_;
+    auto it =
+        map.find(format == AdFormat::Interstitial ? f->InterstitialAdUnitId : f->RewardedAdUnitId);
+    return it == map.end() ? nullptr : it->second.get();
+}
+
 void ApplovinAds::reflect(TypeBuilder<ApplovinAds>& t) {
     t.op("CallApplovinAds", &ApplovinAds::CallApplovinAds)
         .op("ShowInterstitial", &ApplovinAds::ShowInterstitial)

@@ -42,6 +42,8 @@ public:
     /// The SDK reported it is initialised.
     bool sdkReady() const { return ready_; }
     const std::shared_ptr<AdClient>& client() const { return client_; }
+    /// The ad of the facade's current unit of a format (interstitial or rewarded), or null.
+    const Ad* currentAd(AdFormat format) const;
 
     static void reflect(TypeBuilder<ApplovinAds>& t);
 

@@ -115,8 +115,9 @@ std::string TestAdCalls::applovinStatusText() const {
     char retries[64];
     std::snprintf(retries, sizeof retries, "\nretries: interstitial %d, rewarded %d",
                   a ? a->interstitialRetryAttempt : 0, a ? a->rewardedRetryAttempt : 0);
-    s += "\n" + formatLine(c, AdFormat::Interstitial, nullptr);
-    s += "\n" + formatLine(c, AdFormat::Rewarded, nullptr);
+    s += "\n" +
+         formatLine(c, AdFormat::Interstitial, a ? a->currentAd(AdFormat::Interstitial) : nullptr);
+    s += "\n" + formatLine(c, AdFormat::Rewarded, a ? a->currentAd(AdFormat::Rewarded) : nullptr);
     s += retries;
     return s;
 }

@@ -76,7 +76,6 @@ struct AdPresenter::FullScreen {
     double start = -1;
     double duration = 0;
     bool started = false, completed = false, closeShown = false;
-    int lastShownSecond = -1;
     std::set<std::string> fired;
 };
 
@@ -293,17 +292,15 @@ void AdPresenter::update() {
         int left = std::max(0, static_cast<int>(std::ceil(f.duration - t - 0.05)));
         std::string text;
         if (rewarded)
-            text = f.completed ? "Reward earned" : "Reward in " + std::to_string(left) + " s";
+            text = f.completed ? "Reward earned"
+                               : "Reward in " + std::to_string(std::max(1, left)) + " s";
         else if (!f.closeShown)
             text =
                 "You can close this ad in " +
                 std::to_string(std::max(
                     1, static_cast<int>(std::ceil((skip >= 0 ? skip : f.duration) - t - 0.05)))) +
                 " s";
-        if (left != f.lastShownSecond || text.empty()) {
-            f.lastShownSecond = left;
-            l->setText(text);
-        }
+        l->setText(text);  // unchanged text costs a comparison
     }
     // Nobody has seen a frame of it (a headless run): it closes itself once it is over.
     if (f.completed && !f.image->everDrawn()) {
