@@ -1,6 +1,5 @@
 #include "ads/AdsComponents.h"
 
-#include "ads/AdTestPanelGate.h"
 #include "ads/AdsCaller.h"
 #include "ads/AdsInitilizer.h"
 #include "ads/AdsManager_QT.h"
@@ -34,7 +33,6 @@ void registerAdsComponents() {
     r.add<RewardedInterstitialAdCaller>("RewardedInterstitialAdCaller");
     r.add<NativeBanner>("NativeBanner");
     r.add<TestAdCalls>("TestAdCalls");
-    r.add<AdTestPanelGate>("AdTestPanelGate");
     r.add<AdsRelay>("AdsRelay");
 }
 

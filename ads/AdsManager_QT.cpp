@@ -141,7 +141,7 @@ void AdsManager_QT::RateUs() {
     }
 }
 
-void AdsManager_QT::SendAnalytics(std::string eventName) {
+void AdsManager_QT::SendAnalytics(const std::string& eventName) {
     AnalyticsSdk::instance().logEvent(eventName);
 }
 
@@ -188,7 +188,7 @@ void AdsManager_QT::reflect(TypeBuilder<AdsManager_QT>& t) {
         .field("applovinAdServer", &AdsManager_QT::applovinAdServer)
         .field("rateUsUrl", &AdsManager_QT::rateUsUrl)
         .op("SendAnalytics",
-            static_cast<void (AdsManager_QT::*)(std::string)>(&AdsManager_QT::SendAnalytics))
+            static_cast<void (AdsManager_QT::*)(const std::string&)>(&AdsManager_QT::SendAnalytics))
         .op("ShowMyBanner", &AdsManager_QT::ShowMyBanner)
         .op("ShowBanner", &AdsManager_QT::ShowBanner)
         .op("HideBanner", &AdsManager_QT::HideBanner)

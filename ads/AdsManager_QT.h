@@ -92,7 +92,7 @@ public:
     void TestAds();
 
     // ---- Analytics entry points: straight to the client, no log lines, nothing caught ----
-    void SendAnalytics(std::string eventName);
+    void SendAnalytics(const std::string& eventName);
     /// Does nothing (no event has this form).
     void SendAnalytics(const std::string& eventName, const std::string& callingFrom,
                        const std::string& anyValue);

@@ -13,7 +13,7 @@ namespace heist {
 
 namespace {
 template <class Fn>
-auto guarded(ApplovinAds* self, Fn fn) {
+auto whileApplovinLives(ApplovinAds* self, Fn fn) {
     Ref<ApplovinAds> ref(self);
     return [ref, fn](auto&&... args) {
         if (ApplovinAds* a = ref.get()) fn(*a, args...);
@@ -51,7 +51,7 @@ void ApplovinAds::CallApplovinAds() {
     AdsManager_QT* f = AdsManager_QT::instance.get();
     const std::string key = f ? f->AppLovinSdkKey : std::string();
     if (key.size() != 86) Log::warning("Ads: the AppLovin SDK key does not have the form of a key");
-    client_->initialize(guarded(this, [](ApplovinAds& a) { a.onSdkInitialized(); }));
+    client_->initialize(whileApplovinLives(this, [](ApplovinAds& a) { a.onSdkInitialized(); }));
 }
 
 void ApplovinAds::onSdkInitialized() {
@@ -82,20 +82,20 @@ std::shared_ptr<Ad> ApplovinAds::adFor(AdFormat format, const std::string& unit)
 }
 
 void ApplovinAds::setUpInterstitial(Ad& ad) {
-    ad.events.loaded = guarded(this, [](ApplovinAds& a) {
+    ad.events.loaded = whileApplovinLives(this, [](ApplovinAds& a) {
         a.interstitialRetryAttempt = 0;
         Log::info("Interstitial loaded");
     });
-    ad.events.failedToLoad = guarded(this, [](ApplovinAds& a, const AdError& e) {
+    ad.events.failedToLoad = whileApplovinLives(this, [](ApplovinAds& a, const AdError& e) {
         ++a.interstitialRetryAttempt;
         Log::info("Interstitial failed to load with error code: " + std::string(e.name()));
         a.invokeLater("LoadInterstitial", retryDelay(a.interstitialRetryAttempt));
     });
-    ad.events.failedToShow = guarded(this, [](ApplovinAds& a, const AdError& e) {
+    ad.events.failedToShow = whileApplovinLives(this, [](ApplovinAds& a, const AdError& e) {
         Log::info("Interstitial failed to display with error code: " + std::string(e.name()));
         a.LoadInterstitial();
     });
-    ad.events.closed = guarded(this, [](ApplovinAds& a) {
+    ad.events.closed = whileApplovinLives(this, [](ApplovinAds& a) {
         Log::info("Interstitial dismissed");
         a.LoadInterstitial();
     });
@@ -103,11 +103,11 @@ void ApplovinAds::setUpInterstitial(Ad& ad) {
 }
 
 void ApplovinAds::setUpRewarded(Ad& ad) {
-    ad.events.loaded = guarded(this, [](ApplovinAds& a) {
+    ad.events.loaded = whileApplovinLives(this, [](ApplovinAds& a) {
         a.rewardedRetryAttempt = 0;
         Log::info("Rewarded ad loaded");
     });
-    ad.events.failedToLoad = guarded(this, [](ApplovinAds& a, const AdError& e) {
+    ad.events.failedToLoad = whileApplovinLives(this, [](ApplovinAds& a, const AdError& e) {
         ++a.rewardedRetryAttempt;
         Log::info("Rewarded ad failed to load with error code: " + std::string(e.name()));
         sendTo(WatchRewardedVideoAd::callBackObject.get(), "RewardedVideoFailed");
@@ -123,7 +123,7 @@ void ApplovinAds::setUpRewarded(Ad& ad) {
         Log::info("Rewarded ad received reward");
         sendTo(WatchRewardedVideoAd::callBackObject.get(), "VideoWatches");
     };
-    ad.events.closed = guarded(this, [](ApplovinAds& a) {
+    ad.events.closed = whileApplovinLives(this, [](ApplovinAds& a) {
         Log::info("Rewarded ad dismissed");
         a.LoadRewardedAd();
     });

@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kBannerKey = "Banner";
 
 /// Banner size in canvas pixels (1280 x 720 reference; width 0 spans the screen).
-void bannerSize(BannerType type, int& w, int& h) {
+void admobBannerSize(BannerType type, int& w, int& h) {
     switch (type) {
         case BannerType::Simple_Banner:
             w = 320;
@@ -38,14 +38,14 @@ void bannerSize(BannerType type, int& w, int& h) {
 
 /// Lets go of a slot's ad before a new request replaces it. An ad on screen is left to
 /// finish: the presenter keeps it until the player closes it.
-void release(std::shared_ptr<Ad>& slot) {
+void releaseSlot(std::shared_ptr<Ad>& slot) {
     if (slot && slot->state() != Ad::State::Showing) slot->destroy();
     slot.reset();
 }
 
 /// Runs `fn` for the adapter when it still exists (network events may outlive it).
 template <class Fn>
-auto guarded(IntitializeAdmob* self, Fn fn) {
+auto whileAdmobLives(IntitializeAdmob* self, Fn fn) {
     Ref<IntitializeAdmob> ref(self);
     return [ref, fn](auto&&... args) {
         if (IntitializeAdmob* a = ref.get()) fn(*a, args...);
@@ -72,7 +72,7 @@ void IntitializeAdmob::CallAds() {
     try {
         client_ = adClient(engine(), kNetwork);
         if (!client_) return;
-        client_->initialize(guarded(this, [](IntitializeAdmob& a) {
+        client_->initialize(whileAdmobLives(this, [](IntitializeAdmob& a) {
             try {
                 a.BannerCalled();
                 a.RequestAdmobInterstitial();
@@ -117,16 +117,19 @@ void IntitializeAdmob::requestBanner(bool failover) {
         Log::info(failover ? "zibro Requested " : "Requested ");
         BannerAdLoaded = false;
         int w = 320, h = 50;
-        bannerSize(f->bannerType, w, h);
-        release(banner_);
+        admobBannerSize(f->bannerType, w, h);
+        releaseSlot(banner_);
         banner_ =
             client_->createAd(AdFormat::Banner, failover ? f->admobFailoverBanner : f->admobBanner);
         banner_->setLayout(f->adsPosition, w, h);
-        banner_->events.loaded = guarded(this, [](IntitializeAdmob& a) { a.HandleOnAdLoaded(); });
-        banner_->events.failedToLoad = guarded(
+        banner_->events.loaded =
+            whileAdmobLives(this, [](IntitializeAdmob& a) { a.HandleOnAdLoaded(); });
+        banner_->events.failedToLoad = whileAdmobLives(
             this, [](IntitializeAdmob& a, const AdError& e) { a.HandleOnAdFailedToLoad(e); });
-        banner_->events.opened = guarded(this, [](IntitializeAdmob& a) { a.HandleOnAdOpened(); });
-        banner_->events.closed = guarded(this, [](IntitializeAdmob& a) { a.HandleOnAdClosed(); });
+        banner_->events.opened =
+            whileAdmobLives(this, [](IntitializeAdmob& a) { a.HandleOnAdOpened(); });
+        banner_->events.closed =
+            whileAdmobLives(this, [](IntitializeAdmob& a) { a.HandleOnAdClosed(); });
         banner_->load();
     } catch (const std::exception& e) {
         Log::error(std::string("Exception in requestion banner with msseage ") + e.what());
@@ -186,18 +189,18 @@ void IntitializeAdmob::RequestAdmobInterstitial() {
         if (!client_) throw std::runtime_error("AdMob is not started");
         AdsManager_QT* f = AdsManager_QT::instance.get();
         if (!f) throw std::runtime_error("no ad facade");
-        release(interstitial_);
+        releaseSlot(interstitial_);
         interstitial_ = client_->createAd(AdFormat::Interstitial, f->admobInterstial);
         Ad& ad = *interstitial_;
         ad.events.loaded =
-            guarded(this, [](IntitializeAdmob& a) { a.HandleOnAdLoadedIntersital(); });
-        ad.events.failedToLoad = guarded(this, [](IntitializeAdmob& a, const AdError& e) {
+            whileAdmobLives(this, [](IntitializeAdmob& a) { a.HandleOnAdLoadedIntersital(); });
+        ad.events.failedToLoad = whileAdmobLives(this, [](IntitializeAdmob& a, const AdError& e) {
             a.HandleOnAdFailedToLoadIntersital(e);
         });
         ad.events.opened =
-            guarded(this, [](IntitializeAdmob& a) { a.HandleOnAdOpenedIntersital(); });
+            whileAdmobLives(this, [](IntitializeAdmob& a) { a.HandleOnAdOpenedIntersital(); });
         ad.events.closed =
-            guarded(this, [](IntitializeAdmob& a) { a.HandleOnAdClosedIntersital(); });
+            whileAdmobLives(this, [](IntitializeAdmob& a) { a.HandleOnAdClosedIntersital(); });
         configureRequests();
         ad.load();
     } catch (const std::exception& e) {
@@ -243,21 +246,21 @@ void IntitializeAdmob::CallRewardBasedVideo() {
         if (!client_) throw std::runtime_error("AdMob is not started");
         AdsManager_QT* f = AdsManager_QT::instance.get();
         if (!f) throw std::runtime_error("no ad facade");
-        release(rewarded_);
+        releaseSlot(rewarded_);
         rewarded_ = client_->createAd(AdFormat::Rewarded, f->admobRewarded);
         Ad& ad = *rewarded_;
         ad.events.loaded =
-            guarded(this, [](IntitializeAdmob& a) { a.HandleRewardBasedVideoLoaded(); });
-        ad.events.failedToLoad = guarded(this, [](IntitializeAdmob& a, const AdError& e) {
+            whileAdmobLives(this, [](IntitializeAdmob& a) { a.HandleRewardBasedVideoLoaded(); });
+        ad.events.failedToLoad = whileAdmobLives(this, [](IntitializeAdmob& a, const AdError& e) {
             a.HandleRewardBasedVideoFailedToLoad(e);
         });
         ad.events.opened =
-            guarded(this, [](IntitializeAdmob& a) { a.HandleRewardBasedVideoOpened(); });
-        ad.events.rewarded = guarded(this, [](IntitializeAdmob& a, const AdReward& r) {
+            whileAdmobLives(this, [](IntitializeAdmob& a) { a.HandleRewardBasedVideoOpened(); });
+        ad.events.rewarded = whileAdmobLives(this, [](IntitializeAdmob& a, const AdReward& r) {
             a.HandleRewardBasedVideoRewarded(r);
         });
         ad.events.closed =
-            guarded(this, [](IntitializeAdmob& a) { a.HandleRewardBasedVideoClosed(); });
+            whileAdmobLives(this, [](IntitializeAdmob& a) { a.HandleRewardBasedVideoClosed(); });
         configureRequests();
         ad.load();
     } catch (const std::exception& e) {

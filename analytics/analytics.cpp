@@ -69,7 +69,7 @@ void analytics::lvl_Selectbtn() {
 void analytics::lvl_Selectbtn(int missionIndex) {
     CustomAnalytics::logLevelStarted("LevelSelection", std::to_string(missionIndex));
 }
-void analytics::MissionSelection(std::string name) {
+void analytics::MissionSelection(const std::string& name) {
     CustomAnalytics::logLevelStarted("MissionSelection", name);
 }
 void analytics::Pauselvlbtn() {

@@ -40,7 +40,7 @@ public:
     void lvl_Selectbtn();
     /// A mission button pressed, carrying the index of the button's mission.
     void lvl_Selectbtn(int missionIndex);
-    void MissionSelection(std::string name);
+    void MissionSelection(const std::string& name);
     // Gameplay.
     void Pauselvlbtn();
     void Pause_Resumebtn();

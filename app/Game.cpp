@@ -84,7 +84,10 @@ std::unique_ptr<Engine> createGame(const GameOptions& options, std::string& erro
     }
     BuildList* raw = list.get();
     engine->setSceneProvider(std::move(list));
-    if (!raw->buildBootstrap(*engine)) Log::error("the start-up objects failed to load");
+    if (!raw->buildBootstrap(*engine)) {
+        Log::error("the start-up objects failed to load");
+        engine->noteFault("the start-up objects failed to load");
+    }
     engine->loadSceneNow(index);
     return engine;
 }

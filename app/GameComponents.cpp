@@ -1,5 +1,6 @@
 #include "app/GameComponents.h"
 
+#include "app/AudioOcclusion.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/UiComponents.h"
@@ -9,7 +10,12 @@
 #ifdef HEIST_HAS_RENDER
 #include "platform/render/RenderComponents.h"
 #endif
+#ifdef HEIST_HAS_ANIM
+#include "platform/anim/AnimComponents.h"
+#endif
 #ifdef HEIST_HAS_INPUT
+#include "platform/input/InputMap.h"
+#include "platform/input/UiNavigator.h"
 #include "platform/input/UiPointer.h"
 #endif
 #ifdef HEIST_HAS_PHYSICS
@@ -41,6 +47,12 @@
 #ifdef HEIST_HAS_FRONTEND
 #include "frontend/FrontendComponents.h"
 #endif
+#ifdef HEIST_HAS_CRASH
+#include "platform/crash/CrashComponents.h"
+#endif
+#ifdef HEIST_HAS_DEBUGPANEL
+#include "debugpanel/DebugpanelComponents.h"
+#endif
 
 namespace heist {
 
@@ -52,6 +64,9 @@ void registerAllComponents() {
     registerAudioComponents();
 #ifdef HEIST_HAS_RENDER
     registerRenderComponents();
+#endif
+#ifdef HEIST_HAS_ANIM
+    registerAnimComponents();
 #endif
 #ifdef HEIST_HAS_PHYSICS
     registerPhysicsComponents();
@@ -74,17 +89,32 @@ void registerAllComponents() {
 #ifdef HEIST_HAS_FRONTEND
     registerFrontendComponents();
 #endif
+#ifdef HEIST_HAS_CRASH
+    registerCrashComponents();
+#endif
+#ifdef HEIST_HAS_DEBUGPANEL
+    registerDebugpanelComponents();
+#endif
 }
 
 void installServices(Engine& engine, const std::string& dataDir) {
     installUi(engine);
     installAudio(engine);
+#ifdef HEIST_HAS_ANIM
+    installAnim(engine);
+#endif
 #ifdef HEIST_HAS_INPUT
-    UiPointer::install(engine);  // pointer presses reach buttons in every run, scripted taps too
+    UiPointer::install(engine);    // pointer presses reach buttons in every run, scripted taps too
+    UiNavigator::install(engine);  // menu keys, focus and Submit, in every run too
+    // Scripts may drive the controls the game has, and nothing else.
+    for (const AxisBinding& a : InputMap::defaults().axes) engine.input().declareAxis(a.name);
+    for (const ButtonBinding& b : InputMap::defaults().buttons)
+        engine.input().declareButton(b.name);
 #endif
 #ifdef HEIST_HAS_PHYSICS
     if (!engine.service<PhysicsWorld>())
         engine.addService<PhysicsWorld>(std::make_unique<PhysicsWorld>(&engine));
+    installAudioOcclusion(engine);
 #endif
 #ifdef HEIST_HAS_NAV
     if (!engine.service<NavMeshService>()) {

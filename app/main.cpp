@@ -1,5 +1,6 @@
 // heist: the game. With a display it opens the window; otherwise (or with --headless) it runs
 // the same game headless and prints what happens.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,8 +12,10 @@
 #include "app/AdsCommand.h"
 #include "app/Game.h"
 #include "app/GameComponents.h"
+#include "app/Options.h"
 #include "app/Validate.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Interrupt.h"
 #include "platform/core/Log.h"
 #include "platform/runner/HeadlessRunner.h"
 #include "platform/runner/Script.h"
@@ -26,117 +29,16 @@
 #ifdef HEIST_HAS_WINDOW
 #include "platform/window/WindowApp.h"
 #endif
+#ifdef HEIST_HAS_CRASH
+#include "platform/crash/CrashCommand.h"
+#include "platform/crash/CrashSession.h"
+#endif
 
 using namespace heist;
 
 namespace {
 
 constexpr int kBadUsage = 2;
-
-void usage(std::ostream& os) {
-    os << "usage:\n"
-          "  heist                                   play (window when a display exists, else the "
-          "headless demo)\n"
-          "  heist --headless [--data-dir DIR] [--scene N|NAME] [--seconds S | --frames N] [--fps "
-          "F]\n"
-          "                   [--seed N] [--script FILE] [--log FILE] [--content DIR]\n"
-          "  heist --screenshot FILE.png [--scene N] [--seconds S] [--script FILE] [--size WxH]\n"
-          "  heist validate [DIR]                    check every scene file and template\n"
-          "  heist settings list|get KEY|set KEY int|float|string VALUE [--data-dir DIR]\n";
-}
-
-struct Options {
-    bool headless = false;
-    bool demo = false;
-    bool plain = false;  // started with no arguments at all
-    std::string dataDir, scene = "0", script, logFile, content, screenshot, size;
-    std::optional<double> seconds;
-    std::optional<long long> frames;
-    double fps = 60;
-    std::optional<unsigned long long> seed;
-};
-
-bool parseDouble(const std::string& s, double& out) {
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return !s.empty() && end == s.c_str() + s.size();
-}
-
-bool parseLong(const std::string& s, long long& out) {
-    char* end = nullptr;
-    out = std::strtoll(s.c_str(), &end, 10);
-    return !s.empty() && end == s.c_str() + s.size();
-}
-
-std::optional<Options> parseOptions(const std::vector<std::string>& args) {
-    Options o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                std::cerr << "heist: " << a << " needs a value\n";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--headless")
-            o.headless = true;
-        else if (a == "--data-dir") {
-            if (!value(o.dataDir)) return std::nullopt;
-        } else if (a == "--scene") {
-            if (!value(o.scene)) return std::nullopt;
-        } else if (a == "--script") {
-            if (!value(o.script)) return std::nullopt;
-        } else if (a == "--log") {
-            if (!value(o.logFile)) return std::nullopt;
-        } else if (a == "--content") {
-            if (!value(o.content)) return std::nullopt;
-        } else if (a == "--screenshot") {
-            if (!value(o.screenshot)) return std::nullopt;
-        } else if (a == "--size") {
-            if (!value(o.size)) return std::nullopt;
-        } else if (a == "--seconds") {
-            double d = 0;
-            if (!value(v) || !parseDouble(v, d) || d < 0) {
-                std::cerr << "heist: --seconds needs a number of seconds >= 0\n";
-                return std::nullopt;
-            }
-            o.seconds = d;
-        } else if (a == "--frames") {
-            long long n = 0;
-            if (!value(v) || !parseLong(v, n) || n < 0) {
-                std::cerr << "heist: --frames needs a whole number >= 0\n";
-                return std::nullopt;
-            }
-            o.frames = n;
-        } else if (a == "--fps") {
-            double d = 0;
-            if (!value(v) || !parseDouble(v, d) || d <= 0 || d > 1000) {
-                std::cerr << "heist: --fps needs a number from 1 to 1000\n";
-                return std::nullopt;
-            }
-            o.fps = d;
-        } else if (a == "--seed") {
-            long long n = 0;
-            if (!value(v) || !parseLong(v, n) || n < 0) {
-                std::cerr << "heist: --seed needs a whole number >= 0\n";
-                return std::nullopt;
-            }
-            o.seed = static_cast<unsigned long long>(n);
-        } else {
-            std::cerr << "heist: unknown option '" << a << "'\n";
-            usage(std::cerr);
-            return std::nullopt;
-        }
-    }
-    if (o.seconds && o.frames) {
-        std::cerr << "heist: give --seconds or --frames, not both\n";
-        return std::nullopt;
-    }
-    return o;
-}
 
 #ifdef HEIST_HAS_WINDOW
 bool displayPresent() {
@@ -164,6 +66,9 @@ int runGame(Options o) {
     }
     std::FILE* log = nullptr;
     if (!o.logFile.empty()) {
+        std::error_code ec;
+        if (auto parent = std::filesystem::path(o.logFile).parent_path(); !parent.empty())
+            std::filesystem::create_directories(parent, ec);
         log = std::fopen(o.logFile.c_str(), "w");
         if (!log) {
             std::cerr << "heist: cannot write the log file '" << o.logFile << "'\n";
@@ -179,6 +84,9 @@ int runGame(Options o) {
         g.seeded = true;
     }
     installConsoleLog(log);
+#ifdef HEIST_HAS_CRASH
+    CrashSession crashes(o.dataDir);  // before the game starts: start-up crashes count too
+#endif
     std::string err;
     auto engine = createGame(g, err);
     if (!engine) {
@@ -186,6 +94,9 @@ int runGame(Options o) {
         if (log) std::fclose(log);
         return kBadUsage;
     }
+#ifdef HEIST_HAS_CRASH
+    crashes.gameStarted(engine->settings());
+#endif
     int code = 0;
     bool done = false;  // the window or the screenshot ran the game
     Script* sp = script ? &*script : nullptr;
@@ -198,14 +109,9 @@ int runGame(Options o) {
         so.path = o.screenshot;
         so.seconds = o.seconds ? *o.seconds : 1.0;
         so.contentDir = o.content.empty() ? defaultContentDir() : o.content;
-        if (!o.size.empty()) {
-            int w = 0, h = 0;
-            if (std::sscanf(o.size.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {
-                std::cerr << "heist: --size needs WxH, e.g. 1280x720\n";
-                return kBadUsage;
-            }
-            so.width = w;
-            so.height = h;
+        if (o.width > 0) {
+            so.width = o.width;
+            so.height = o.height;
         }
         code = renderScreenshot(*engine, so, perFrame);
         done = true;
@@ -217,8 +123,15 @@ int runGame(Options o) {
         WindowOptions wo;
         wo.contentDir = o.content.empty() ? defaultContentDir() : o.content;
         wo.dataDir = o.dataDir;
+        const auto wallStart = std::chrono::steady_clock::now();
         code = runWindowed(*engine, wo, perFrame);
         done = true;
+        if (engine->time().frame > 0) {
+            const double wall =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+            const int summarised = finishRun(*engine, code == 0 ? "window closed" : "", wall);
+            if (code == 0) code = summarised;
+        }
         if (code == 1 && engine->time().frame == 0) {
             // A display was announced but no window opened (no X server behind $DISPLAY, no
             // GL): the game still runs, headless, as it would on a machine without a display.
@@ -255,6 +168,7 @@ int runGame(Options o) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    installInterruptHandlers();
     if (!args.empty() && args[0] == "validate") {
         std::string dir = args.size() > 1 ? args[1] : defaultContentDir();
         return validateContent(dir, std::cout) > 0 ? 1 : 0;
@@ -262,6 +176,15 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "ads")
         return runAdsCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
                              std::cerr);
+    if (!args.empty() && args[0] == "crashes") {
+#ifdef HEIST_HAS_CRASH
+        return runCrashesCommand({args.begin() + 1, args.end()}, defaultDataDir(), std::cout,
+                                 std::cerr);
+#else
+        std::cerr << "heist: crash reports are not available in this build\n";
+        return kBadUsage;
+#endif
+    }
     if (!args.empty() && args[0] == "settings") {
 #ifdef HEIST_HAS_STORE
         std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -285,10 +208,10 @@ int main(int argc, char** argv) {
 #endif
     }
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        usage(std::cout);
+        printUsage(std::cout);
         return 0;
     }
-    auto o = parseOptions(args);
+    auto o = parseOptions(args, std::cerr);
     if (!o) return kBadUsage;
     if (args.empty()) {
         // Plain `heist`: the window when there is a display, else the headless demo.

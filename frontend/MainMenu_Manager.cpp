@@ -9,6 +9,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Codecs.h"
 #include "platform/core/Engine.h"
+#include "platform/ui/LoadPercent.h"
 #include "progress/SavedKeys.h"
 #include "progress/StoreScriptHandler.h"
 
@@ -120,13 +121,9 @@ void MainMenu_Manager::selectLevel(int temp) {
 
 Routine MainMenu_Manager::loadGameplay() {
     setShown(loadingPanel, true, *this, "loadingPanel");
-    std::shared_ptr<AsyncLoad> load = engine().loadSceneAsync(kGameplayScene);
-    if (!load) co_return;  // logged by the engine
-    while (!load->isDone()) {
-        if (TextLabel* text = loading_Text.get())
-            text->setText(std::to_string(static_cast<int>(load->progress() * 100.f)) + "%");
-        co_await nextFrame();
-    }
+    // An unknown scene is logged by the engine; the routine then ends at once.
+    co_await waitRoutine(
+        startRoutine(showLoadPercent(engine().loadSceneAsync(kGameplayScene), loading_Text)));
 }
 
 void MainMenu_Manager::PlayButtonClickSound() {

@@ -24,8 +24,11 @@ void fpsDisplay::onGui() {
     const Screen& s = engine().screen();
     const int w = s.width;
     const int h = s.height;
-    UiRect rect{0, 0, static_cast<float>(w), static_cast<float>((2 * h) / 100)};
-    Gui::label(rect, readout(deltaTime), Color::white(), static_cast<float>((2 * h) / 20));
+    // Whole-number divisions, as the read-out has always been laid out.
+    const int labelHeight = (2 * h) / 100;
+    const int fontSize = (2 * h) / 20;
+    UiRect rect{0, 0, static_cast<float>(w), static_cast<float>(labelHeight)};
+    Gui::label(rect, readout(deltaTime), Color::white(), static_cast<float>(fontSize));
 }
 
 void fpsDisplay::reflect(TypeBuilder<fpsDisplay>&) {}

@@ -8,6 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/ui/LoadPercent.h"
 #include "progress/SavedKeys.h"
 #include "progress/StoreScriptHandler.h"
 
@@ -113,22 +114,24 @@ void GameplayScript_Handler::levelCompleteDialoug() {
         unlockedLevel = unlocked + 1;
     }
     if (StoreScriptHandler* ledger = StoreScriptHandler::storeScript.get()) {
-        ledger->addCoins(ledger->getRewardOfLevel(selectedLevel));
-        totalCoins = kCountUpTarget;
+        // The count-up ends on what was paid (a count to a fixed 250 told the player a wrong
+        // amount).
+        totalCoins = ledger->getRewardOfLevel(selectedLevel);
+        ledger->addCoins(totalCoins);
         startRoutine(coinCountUp(), "countUp");
     }
     requestInterstitial("the success screen");
 }
 
 Routine GameplayScript_Handler::coinCountUp() {
-    for (int i = 0;; i += kCountUpStep) {
-        if (i >= totalCoins) {
-            engine().setTimeScale(0);
-            co_return;
-        }
+    // Eleven values at least a frame apart: 0, a tenth of the reward, ... the reward; then the
+    // scene freezes behind the panel.
+    for (int step = 0; step <= kCountUpSteps; ++step) {
         co_await waitGame(0.01);
-        if (TextLabel* label = totalCoinsEarned.get()) label->setText(std::to_string(i));
+        const long long shown = static_cast<long long>(totalCoins) * step / kCountUpSteps;
+        if (TextLabel* label = totalCoinsEarned.get()) label->setText(std::to_string(shown));
     }
+    engine().setTimeScale(0);
 }
 
 void GameplayScript_Handler::levelFailedDialoug() {
@@ -186,14 +189,9 @@ void GameplayScript_Handler::restartGame() {
 
 Routine GameplayScript_Handler::reloadRoutine() {
     show(loadingScreen, true);
-    std::shared_ptr<AsyncLoad> load = engine().loadSceneAsync(engine().activeSceneName());
-    if (!load) co_return;
     // Ends with the scene: the reloaded scene takes over the screen.
-    while (!load->isDone()) {
-        if (TextLabel* label = loading_Text.get())
-            label->setText(std::to_string(static_cast<int>(load->progress() * 100)) + "%");
-        co_await nextFrame();
-    }
+    co_await waitRoutine(startRoutine(
+        showLoadPercent(engine().loadSceneAsync(engine().activeSceneName()), loading_Text)));
 }
 
 void GameplayScript_Handler::home() {

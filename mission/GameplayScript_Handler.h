@@ -60,9 +60,9 @@ public:
     /// The live controller.
     static inline Ref<GameplayScript_Handler> gsh;
 
-    /// Coins shown by the success count-up: 0, 25, ... up to 250.
-    static constexpr int kCountUpTarget = 275;
-    static constexpr int kCountUpStep = 25;
+    /// The success count-up shows this many steps after 0 (eleven values in all), ending on
+    /// the reward actually paid.
+    static constexpr int kCountUpSteps = 10;
     /// Game seconds from a result report to its screen.
     static constexpr double kResultDelay = 2;
     /// Gameplay music volume.

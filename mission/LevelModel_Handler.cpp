@@ -1,5 +1,7 @@
 #include "mission/LevelModel_Handler.h"
 
+#include <algorithm>
+
 #include "mission/GameplayScript_Handler.h"
 #include "mission/TimerScript.h"
 #include "platform/core/Codecs.h"
@@ -10,15 +12,6 @@
 namespace heist {
 
 namespace {
-// Mission indices with a tool re-check, and the tool each one needs.
-struct ToolRule {
-    int mission;
-    int tool;  // "Tool" + i: 0 hacking tool, 1 lock picker, 3 stethoscope
-};
-constexpr ToolRule kToolRules[] = {{0, 0}, {6, 1}, {9, 3}};
-constexpr int kCarMission = 4;
-constexpr int kCarLootKind = 9;
-
 /// First running component registered as `typeName` on `o` or its active descendants.
 ScriptComponent* findRunning(SceneObject& o, std::string_view typeName) {
     if (!o.activeInHierarchy()) return nullptr;
@@ -48,8 +41,14 @@ void LevelModel_Handler::onFirstFrame() {
 void LevelModel_Handler::toolRecheck() {
     auto& s = engine().settings();
     int mission = s.getInt(keys::SelectedLevel, 0);
-    for (const auto& rule : kToolRules)
-        if (mission == rule.mission && s.getInt(keys::indexed(keys::Tool, rule.tool), 0) == 1) {
+    if (toolRecheckMissions.size() != toolRecheckTools.size())
+        Log::error("LevelModel_Handler on " + object().path() +
+                   ": toolRecheckMissions and toolRecheckTools differ in length; the extra "
+                   "entries are ignored");
+    const std::size_t n = std::min(toolRecheckMissions.size(), toolRecheckTools.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (mission == toolRecheckMissions[i] &&
+            s.getInt(keys::indexed(keys::Tool, toolRecheckTools[i]), 0) == 1) {
             ShowsecondaryObjectives(1);
             return;
         }
@@ -90,7 +89,7 @@ void LevelModel_Handler::skipCutSceneHandler() {
 }
 
 void LevelModel_Handler::AddCar() {
-    if (engine().settings().getInt(keys::SelectedLevel, 0) != kCarMission) return;
+    if (engine().settings().getInt(keys::SelectedLevel, 0) != carMission) return;
     // The heist inventory is reached by its registered name: it is built on top of the
     // mission flow and may not be part of every build.
     ScriptComponent* inventory = engine().findComponent("StoreInventory");
@@ -100,11 +99,11 @@ void LevelModel_Handler::AddCar() {
                    ": AddCar needs a running StoreInventory");
         return;
     }
-    collect->call(*inventory, Value(kCarLootKind));
+    collect->call(*inventory, Value(carLootKind));
 }
 
 void LevelModel_Handler::ActiveBlackMarket() {
-    if (engine().settings().getInt(keys::SelectedLevel, 0) <= 0) return;
+    if (engine().settings().getInt(keys::SelectedLevel, 0) < blackMarketFromMission) return;
     SceneObject* market = blackMarket.get();
     if (!market) {
         Log::error("LevelModel_Handler on " + object().path() + ": no blackMarket object");
@@ -131,6 +130,11 @@ void LevelModel_Handler::reflect(TypeBuilder<LevelModel_Handler>& t) {
         .field("blackMarket", &L::blackMarket)
         .field("cutScene", &L::cutScene)
         .field("ShowObjective", &L::ShowObjective)
+        .field("toolRecheckMissions", &L::toolRecheckMissions)
+        .field("toolRecheckTools", &L::toolRecheckTools)
+        .field("carMission", &L::carMission)
+        .field("carLootKind", &L::carLootKind)
+        .field("blackMarketFromMission", &L::blackMarketFromMission)
         .op("ShowsecondaryObjectives", &L::ShowsecondaryObjectives)
         .op("skipCutSceneHandler", &L::skipCutSceneHandler)
         .op("AddCar", &L::AddCar)

@@ -39,6 +39,19 @@ public:
     /// Raised once when the mission starts.
     EventHook ShowObjective;
 
+    // ---- Rules by mission index (the values of "SelectedLevel") ----
+    /// Tool re-check: when mission toolRecheckMissions[i] is played and tool
+    /// toolRecheckTools[i] ("Tool" + i) is owned, secondary line 1 shows at once. The two
+    /// lists pair up entry by entry.
+    std::vector<int> toolRecheckMissions{0, 6, 9};
+    std::vector<int> toolRecheckTools{0, 1, 3};
+    /// The mission whose AddCar adds the stolen car to the heist inventory.
+    int carMission = 4;
+    /// Loot kind of the stolen car.
+    int carLootKind = 9;
+    /// The black market opens from this mission on.
+    int blackMarketFromMission = 1;
+
     /// Mission start, in order: countdown armed, player placed, ShowObjective, tool re-check,
     /// black-market rule.
     void onFirstFrame() override;
@@ -51,9 +64,10 @@ public:
     /// The skip button: marks the skip and opens the objective dialog. Only the running
     /// mission takes it (the one skip button serves every mission).
     void skipCutSceneHandler();
-    /// In mission 4, adds the stolen car (loot kind 9) to the heist inventory.
+    /// In the car mission, adds the stolen car (loot kind carLootKind) to the heist inventory.
     void AddCar();
-    /// From mission 1 on: activates the black market with its navigation marker off.
+    /// From blackMarketFromMission on: activates the black market with its navigation marker
+    /// off.
     void ActiveBlackMarket();
 
     static void reflect(TypeBuilder<LevelModel_Handler>& t);

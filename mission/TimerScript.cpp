@@ -29,8 +29,14 @@ void TimerScript::onFirstFrame() {
 
 Routine TimerScript::StartCoundownTimer() {
     // One loop pass is one run of the countdown step; ending the loop ends the countdown.
+    // Each step takes off the game time that passed since the previous one. A step spans at
+    // least 0.01 s, so taking off one frame's duration ran the clock slow above 100 frames per
+    // second (at 200 fps ten seconds of play took five off the clock).
+    double lastStep = engine().time().gameTime - engine().time().delta;
     while (!stopTimer) {
-        time -= engine().time().delta;
+        const double now = engine().time().gameTime;
+        time -= static_cast<float>(now - lastStep);
+        lastStep = now;
         co_await waitGame(kStepWait);
         if (TextLabel* label = timerText.get()) {
             label->setText(readout(time));

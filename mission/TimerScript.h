@@ -30,8 +30,9 @@ public:
     /// The time-up check, after every frame's updates.
     void onLateUpdate() override;
 
-    /// The countdown: each step subtracts the frame's game time, waits 0.01 s of game time
-    /// (at least a frame) and refreshes the read-out.
+    /// The countdown: each step subtracts the game time passed since the previous step (the
+    /// first one the current frame's), waits 0.01 s of game time (at least a frame) and
+    /// refreshes the read-out.
     Routine StartCoundownTimer();
 
     /// " MM : SS" for `seconds` left: whole minutes, then the whole seconds of the remainder

@@ -36,7 +36,7 @@ void TypingText::onFirstFrame() {
     Log::error("TypingText on " + object().path() + ": no source label (obj) to type");
 }
 
-void TypingText::ShowDlgBar(std::string messege) {
+void TypingText::ShowDlgBar(const std::string& messege) {
     engine().setTimeScale(1);
     CharText = utf8Characters(messege);
     Complete_Text.clear();

@@ -26,7 +26,7 @@ public:
     /// Types `messege`: time scale 1, clears and enables the label, starts the typing. A line
     /// of n characters takes n + 1 waits. A new line during typing does not stop the running
     /// one; both append to the same text.
-    void ShowDlgBar(std::string messege);
+    void ShowDlgBar(const std::string& messege);
 
     /// The part typed so far.
     const std::string& typedSoFar() const { return Complete_Text; }

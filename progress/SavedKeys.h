@@ -24,6 +24,11 @@ inline constexpr std::string_view Weapon = "Weapon";  ///< prefix, + 0..4
 inline constexpr std::string_view Item = "Item";      ///< prefix, + 0..9
 inline constexpr std::string_view Vol = "Vol";        ///< float, default 1
 inline constexpr std::string_view SFXVol = "SFXVol";  ///< float, default 1
+/// Volumes of the mix's groups (floats, default 1), set in the settings dialog.
+inline constexpr std::string_view MusicVol = "MusicVol";
+inline constexpr std::string_view EffectsVol = "EffectsVol";
+inline constexpr std::string_view VoiceVol = "VoiceVol";
+inline constexpr std::string_view AmbienceVol = "AmbienceVol";
 inline constexpr std::string_view RateUs = "RateUs";
 inline constexpr std::string_view Banner = "Banner";
 inline constexpr std::string_view Score = "Score";

@@ -7,8 +7,8 @@ PACKAGES=(
   libbullet-dev librecast-dev libsqlite3-dev libyaml-cpp-dev libglm-dev
   libsdl2-dev libopenal-dev libstb-dev libepoxy-dev libtinygltf-dev fonts-dejavu-core
   libgl1-mesa-dri xvfb xauth libbackward-cpp-dev libdw-dev
-  libpugixml-dev libcurl4-openssl-dev libcpp-httplib-dev libavcodec-dev libavformat-dev
-  libswscale-dev libswresample-dev ffmpeg
+  libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
+  libpugixml-dev libavcodec-dev libavformat-dev libswscale-dev libswresample-dev ffmpeg
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

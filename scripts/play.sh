@@ -3,5 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DHEIST_BENCH=OFF
+# The same build folder as the tests, benchmarks included, so the README's benchmark commands
+# work whichever script ran first.
+bash scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release
 exec ./build-release/heist "$@"

@@ -1,14 +1,44 @@
 #!/usr/bin/env bash
-# Installs what the build needs, then builds and runs every test twice: a release build and
-# an address + undefined-behaviour sanitizer build.
+# Installs what the build needs, checks the formatting, then builds and runs every test twice:
+# a release build (g++) and an address + undefined-behaviour sanitizer build (clang, which also
+# carries clang-tidy and the fuzzers). Each step prints its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export ALSOFT_DRIVERS=null
-bash scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release
-(cd build-release && ctest --output-on-failure -j "$(nproc)")
-bash scripts/smoke.sh ./build-release/heist
+# Builds in other folders reuse what the first one compiled (same flags, other folders).
+export CCACHE_NOHASHDIR=1
+start=$SECONDS
+step() {
+  local name=$1
+  shift
+  local t=$SECONDS
+  echo "== $name"
+  "$@"
+  echo "== $name: $((SECONDS - t)) s (total $((SECONDS - start)) s)"
+}
+release_tests() { (cd build-release && ctest --output-on-failure -j "$(nproc)"); }
+asan_tests() {
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -j "$(nproc)")
+}
+# One folder left out: the game still builds and runs without it (feature gates follow the
+# targets the build has).
+skip_build() {
+  bash scripts/build-target.sh build-skip heist -DCMAKE_BUILD_TYPE=Release -DHEIST_BENCH=OFF \
+    -DHEIST_SKIP=platform/device
+  ./build-skip/heist --headless --seconds 1 --data-dir "$(mktemp -d)" | tail -n 1
+}
+
+step format bash scripts/check-format.sh
+step "release build" bash scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release
+step "release tests" release_tests
+step "window smoke test" bash scripts/smoke.sh ./build-release/heist
+step "content" ./build-release/heist validate content
 # The sanitizer build is also the clang build (and the one the fuzzers need).
-CC=clang CXX=clang++ bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DHEIST_SANITIZE=ON -DHEIST_BENCH=OFF
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$(nproc)")
-./build-release/heist validate content
+step "sanitizer build" env CC=clang CXX=clang++ bash scripts/build.sh build-asan \
+  -DCMAKE_BUILD_TYPE=Debug -DHEIST_SANITIZE=ON -DHEIST_BENCH=OFF -DHEIST_FUZZ=ON
+step "sanitizer tests" asan_tests
+step "clang-tidy" bash scripts/tidy.sh
+step "one folder skipped" skip_build
+echo "== all checks passed in $((SECONDS - start)) s"

@@ -21,15 +21,15 @@ namespace {
 
 constexpr float kRef = 1280, kRefH = 720;
 
-void place(UiElement& e, Vec2 aMin, Vec2 aMax, Vec2 oMin, Vec2 oMax) {
+void placeOverlay(UiElement& e, Vec2 aMin, Vec2 aMax, Vec2 oMin, Vec2 oMax) {
     e.anchorMin = aMin;
     e.anchorMax = aMax;
     e.offsetMin = oMin;
     e.offsetMax = oMax;
 }
 
-TextLabel& label(SceneObject& parent, const std::string& name, const std::string& text, float size,
-                 Color color, TextAlign align) {
+TextLabel& overlayLabel(SceneObject& parent, const std::string& name, const std::string& text,
+                        float size, Color color, TextAlign align) {
     SceneObject* o = parent.engine().createObject(name, &parent);
     auto* l = o->addComponent<TextLabel>();
     l->fontSize = size;
@@ -39,8 +39,8 @@ TextLabel& label(SceneObject& parent, const std::string& name, const std::string
     return *l;
 }
 
-UiButton& button(SceneObject& parent, const std::string& name, const std::string& caption,
-                 Color color) {
+UiButton& overlayButton(SceneObject& parent, const std::string& name, const std::string& caption,
+                        Color color) {
     SceneObject* o = parent.engine().createObject(name, &parent);
     auto* b = o->addComponent<UiButton>();
     b->caption = caption;
@@ -48,7 +48,7 @@ UiButton& button(SceneObject& parent, const std::string& name, const std::string
     return *b;
 }
 
-std::string title(const ResolvedAd& ad) {
+std::string adTitleOf(const ResolvedAd& ad) {
     return ad.adTitle.empty() ? ad.adId : ad.adTitle;
 }
 
@@ -146,33 +146,35 @@ bool AdPresenter::showFullScreen(const std::shared_ptr<Ad>& ad) {
     panel->color = {0.02f, 0.02f, 0.03f, 0.97f};  // opaque enough to take every press
     f->root = Ref<SceneObject>(root);
 
-    UiButton& creative = button(*root, "Creative", "", {0, 0, 0, 0});
-    place(creative, {0, 0}, {1, 1}, {40, 100}, {-40, -90});
+    UiButton& creative = overlayButton(*root, "Creative", "", {0, 0, 0, 0});
+    placeOverlay(creative, {0, 0}, {1, 1}, {40, 100}, {-40, -90});
     creative.onClick.addListener([this] { clickFullScreen(); });
     SceneObject* pic = engine_.createObject("Picture", &creative.object());
     auto* view = pic->addComponent<ImageView>();
     view->preserveAspect = true;
     view->setPicture(f->image->path());
 
-    TextLabel& badge = label(*root, "Badge", "Ad \xc2\xb7 " + ad->network(), 24,
-                             {1, 0.85f, 0.3f, 1}, TextAlign::Left);
-    place(badge, {0, 1}, {0, 1}, {24, -60}, {420, -16});
+    TextLabel& badge = overlayLabel(*root, "Badge", "Ad \xc2\xb7 " + ad->network(), 24,
+                                    {1, 0.85f, 0.3f, 1}, TextAlign::Left);
+    placeOverlay(badge, {0, 1}, {0, 1}, {24, -60}, {420, -16});
     TextLabel& name =
-        label(*root, "Title", title(*f->content), 26, Color::white(), TextAlign::Center);
-    place(name, {0.5f, 0}, {0.5f, 0}, {-400, 30}, {400, 80});
-    TextLabel& countdown = label(*root, "Countdown", "", 30, Color::white(), TextAlign::Center);
-    place(countdown, {0.5f, 1}, {0.5f, 1}, {-320, -66}, {320, -16});
+        overlayLabel(*root, "Title", adTitleOf(*f->content), 26, Color::white(), TextAlign::Center);
+    placeOverlay(name, {0.5f, 0}, {0.5f, 0}, {-400, 30}, {400, 80});
+    TextLabel& countdown =
+        overlayLabel(*root, "Countdown", "", 30, Color::white(), TextAlign::Center);
+    placeOverlay(countdown, {0.5f, 1}, {0.5f, 1}, {-320, -66}, {320, -16});
     f->countdown = Ref<TextLabel>(&countdown);
     bool rewarded = isRewarded(ad->format());
     UiButton& close =
-        button(*root, "Close", rewarded ? "Close" : "X", {0.15f, 0.15f, 0.18f, 0.95f});
-    place(close, {1, 1}, {1, 1}, {rewarded ? -180.f : -84.f, -84}, {-20, -20});
+        overlayButton(*root, "Close", rewarded ? "Close" : "X", {0.15f, 0.15f, 0.18f, 0.95f});
+    placeOverlay(close, {1, 1}, {1, 1}, {rewarded ? -180.f : -84.f, -84}, {-20, -20});
     close.onClick.addListener([this] { closeFullScreen(); });
     f->close = Ref<UiButton>(&close);
     close.object().setActive(false);
     if (!c.clickThrough.empty()) {
-        UiButton& more = button(*root, "LearnMore", "Learn more", {0.1f, 0.35f, 0.75f, 0.95f});
-        place(more, {1, 0}, {1, 0}, {-270, 24}, {-24, 84});
+        UiButton& more =
+            overlayButton(*root, "LearnMore", "Learn more", {0.1f, 0.35f, 0.75f, 0.95f});
+        placeOverlay(more, {1, 0}, {1, 0}, {-270, 24}, {-24, 84});
         more.onClick.addListener([this] { clickFullScreen(); });
     }
     if (!c.soundFile.empty()) {
@@ -187,7 +189,7 @@ bool AdPresenter::showFullScreen(const std::shared_ptr<Ad>& ad) {
     }
     full_ = std::move(f);
     Log::trace(
-        "ad shows: " + full_->what + " " + title(*full_->content) + " (" +
+        "ad shows: " + full_->what + " " + adTitleOf(*full_->content) + " (" +
         (c.kind == MediaKind::Video ? "video" : "picture") + ", " +
         std::to_string(static_cast<int>(std::lround(full_->duration))) + " s" +
         (rewarded ? ", reward at the end" : "") +
@@ -370,35 +372,35 @@ void AdPresenter::buildBanner(Banner& b, Ad& ad) {
     b.image = PixelImage::create("ad-banner-" + std::to_string(nextId_++));
     b.image->assign(c.image.width, c.image.height, c.image.rgba.data());
     SceneObject& top = bannerRoot();
-    UiButton& root = button(top, b.what, "", {0.04f, 0.04f, 0.05f, 0.9f});
+    UiButton& root = overlayButton(top, b.what, "", {0.04f, 0.04f, 0.05f, 0.9f});
     float w = static_cast<float>(ad.width()), h = static_cast<float>(ad.height());
     switch (ad.position()) {
         case AdPosition::Top:
             if (w <= 0)
-                place(root, {0, 1}, {1, 1}, {0, -h}, {0, 0});
+                placeOverlay(root, {0, 1}, {1, 1}, {0, -h}, {0, 0});
             else
-                place(root, {0.5f, 1}, {0.5f, 1}, {-w / 2, -h}, {w / 2, 0});
+                placeOverlay(root, {0.5f, 1}, {0.5f, 1}, {-w / 2, -h}, {w / 2, 0});
             break;
         case AdPosition::Bottom:
             if (w <= 0)
-                place(root, {0, 0}, {1, 0}, {0, 0}, {0, h});
+                placeOverlay(root, {0, 0}, {1, 0}, {0, 0}, {0, h});
             else
-                place(root, {0.5f, 0}, {0.5f, 0}, {-w / 2, 0}, {w / 2, h});
+                placeOverlay(root, {0.5f, 0}, {0.5f, 0}, {-w / 2, 0}, {w / 2, h});
             break;
         case AdPosition::TopLeft:
-            place(root, {0, 1}, {0, 1}, {0, -h}, {w, 0});
+            placeOverlay(root, {0, 1}, {0, 1}, {0, -h}, {w, 0});
             break;
         case AdPosition::TopRight:
-            place(root, {1, 1}, {1, 1}, {-w, -h}, {0, 0});
+            placeOverlay(root, {1, 1}, {1, 1}, {-w, -h}, {0, 0});
             break;
         case AdPosition::BottomLeft:
-            place(root, {0, 0}, {0, 0}, {0, 0}, {w, h});
+            placeOverlay(root, {0, 0}, {0, 0}, {0, 0}, {w, h});
             break;
         case AdPosition::BottomRight:
-            place(root, {1, 0}, {1, 0}, {-w, 0}, {0, h});
+            placeOverlay(root, {1, 0}, {1, 0}, {-w, 0}, {0, h});
             break;
         case AdPosition::Center:
-            place(root, {0.5f, 0.5f}, {0.5f, 0.5f}, {-w / 2, -h / 2}, {w / 2, h / 2});
+            placeOverlay(root, {0.5f, 0.5f}, {0.5f, 0.5f}, {-w / 2, -h / 2}, {w / 2, h / 2});
             break;
     }
     SceneObject* pic = engine_.createObject("Picture", &root.object());
@@ -406,8 +408,8 @@ void AdPresenter::buildBanner(Banner& b, Ad& ad) {
     view->preserveAspect = true;
     view->setPicture(b.image->path());
     TextLabel& badge =
-        label(root.object(), "Badge", "Ad", 14, {1, 0.85f, 0.3f, 1}, TextAlign::Left);
-    place(badge, {0, 1}, {0, 1}, {4, -20}, {40, -2});
+        overlayLabel(root.object(), "Badge", "Ad", 14, {1, 0.85f, 0.3f, 1}, TextAlign::Left);
+    placeOverlay(badge, {0, 1}, {0, 1}, {4, -20}, {40, -2});
     std::weak_ptr<Ad> weak = b.ad;
     Banner* bp = &b;
     root.onClick.addListener([this, weak, bp] {
@@ -424,7 +426,7 @@ void AdPresenter::buildBanner(Banner& b, Ad& ad) {
         if (a->events.closed) a->events.closed();
     });
     b.root = Ref<SceneObject>(&root.object());
-    Log::trace("ad shows: " + b.what + " " + title(*b.content));
+    Log::trace("ad shows: " + b.what + " " + adTitleOf(*b.content));
 }
 
 void AdPresenter::refreshBanner(const std::shared_ptr<Ad>& ad) {

@@ -21,7 +21,7 @@ public:
     }
 };
 
-SceneObject& promptRoot(Engine& engine) {
+SceneObject& systemPromptRoot(Engine& engine) {
     for (SceneObject* r : engine.persistentRoots())
         if (r->name() == kRootName && !r->destroyed()) return *r;
     SceneObject* o = engine.createObject(kRootName);
@@ -31,14 +31,14 @@ SceneObject& promptRoot(Engine& engine) {
     return *o;
 }
 
-void place(UiElement& e, Vec2 aMin, Vec2 aMax, Vec2 oMin, Vec2 oMax) {
+void placePrompt(UiElement& e, Vec2 aMin, Vec2 aMax, Vec2 oMin, Vec2 oMax) {
     e.anchorMin = aMin;
     e.anchorMax = aMax;
     e.offsetMin = oMin;
     e.offsetMax = oMax;
 }
 
-TextLabel& text(SceneObject& parent, const char* name, const std::string& s, float size) {
+TextLabel& promptText(SceneObject& parent, const char* name, const std::string& s, float size) {
     SceneObject* o = parent.engine().createObject(name, &parent);
     auto* l = o->addComponent<TextLabel>();
     l->fontSize = size;
@@ -49,20 +49,20 @@ TextLabel& text(SceneObject& parent, const char* name, const std::string& s, flo
 }  // namespace
 
 void showToast(Engine& engine, const std::string& message, double seconds) {
-    SceneObject& root = promptRoot(engine);
+    SceneObject& root = systemPromptRoot(engine);
     if (SceneObject* old = root.find("Toast")) engine.destroy(old);
     SceneObject* o = engine.createObject("Toast", &root);
     auto* panel = o->addComponent<Panel>();
     panel->color = {0.1f, 0.1f, 0.12f, 0.92f};
-    place(*panel, {0.5f, 0}, {0.5f, 0}, {-300, 60}, {300, 120});
-    place(text(*o, "Text", message, 26), {0, 0}, {1, 1}, {10, 0}, {-10, 0});
+    placePrompt(*panel, {0.5f, 0}, {0.5f, 0}, {-300, 60}, {300, 120});
+    placePrompt(promptText(*o, "Text", message, 26), {0, 0}, {1, 1}, {10, 0}, {-10, 0});
     auto* timer = o->addComponent<ToastTimer>();
     timer->until = engine.time().realTime + seconds;
     Log::trace("toast: \"" + message + "\"");
 }
 
 void openRatePrompt(Engine& engine, const std::string& storePage) {
-    SceneObject& root = promptRoot(engine);
+    SceneObject& root = systemPromptRoot(engine);
     if (root.find("RateDialog")) return;
     SceneObject* o = engine.createObject("RateDialog", &root);
     auto* shade = o->addComponent<Panel>();
@@ -70,11 +70,12 @@ void openRatePrompt(Engine& engine, const std::string& storePage) {
     SceneObject* box = engine.createObject("Box", o);
     auto* panel = box->addComponent<Panel>();
     panel->color = {0.1f, 0.11f, 0.16f, 1};
-    place(*panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {-340, -170}, {340, 170});
-    place(text(*box, "Title", "Enjoying Heist?", 44), {0.5f, 0.8f}, {0.5f, 0.8f}, {-320, -32},
-          {320, 32});
-    place(text(*box, "Body", "Tell other players what you think: rate the game in the store.", 26),
-          {0.5f, 0.52f}, {0.5f, 0.52f}, {-310, -50}, {310, 50});
+    placePrompt(*panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {-340, -170}, {340, 170});
+    placePrompt(promptText(*box, "Title", "Enjoying Heist?", 44), {0.5f, 0.8f}, {0.5f, 0.8f},
+                {-320, -32}, {320, 32});
+    placePrompt(promptText(*box, "Body",
+                           "Tell other players what you think: rate the game in the store.", 26),
+                {0.5f, 0.52f}, {0.5f, 0.52f}, {-310, -50}, {310, 50});
     Ref<SceneObject> dialog(o);
     auto closeDialog = [&engine, dialog] {
         if (SceneObject* d = dialog.get()) engine.destroy(d);
@@ -83,7 +84,7 @@ void openRatePrompt(Engine& engine, const std::string& storePage) {
     auto* rb = rate->addComponent<UiButton>();
     rb->caption = "Rate now";
     rb->color = {0.15f, 0.5f, 0.25f, 0.95f};
-    place(*rb, {0.72f, 0.17f}, {0.72f, 0.17f}, {-120, -32}, {120, 32});
+    placePrompt(*rb, {0.72f, 0.17f}, {0.72f, 0.17f}, {-120, -32}, {120, 32});
     rb->onClick.addListener([&engine, storePage, closeDialog] {
         engine.device().openUrl(storePage);
         closeDialog();
@@ -91,7 +92,7 @@ void openRatePrompt(Engine& engine, const std::string& storePage) {
     SceneObject* later = engine.createObject("Later", box);
     auto* lb = later->addComponent<UiButton>();
     lb->caption = "Not now";
-    place(*lb, {0.28f, 0.17f}, {0.28f, 0.17f}, {-120, -32}, {120, 32});
+    placePrompt(*lb, {0.28f, 0.17f}, {0.28f, 0.17f}, {-120, -32}, {120, 32});
     lb->onClick.addListener(closeDialog);
     Log::trace("rate-the-app dialog opens (store page " + storePage + ")");
 }

@@ -10,14 +10,14 @@ namespace heist {
 
 namespace {
 
-std::string trim(std::string_view s) {
+std::string trimXml(std::string_view s) {
     std::size_t a = 0, b = s.size();
     while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
     while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
     return std::string(s.substr(a, b - a));
 }
 
-std::string lower(std::string s) {
+std::string lowerXml(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
@@ -27,7 +27,7 @@ std::string text(const pugi::xml_node& n) {
     std::string out;
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += c.value();
-    return trim(out);
+    return trimXml(out);
 }
 
 int intAttr(const pugi::xml_node& n, const char* name) {
@@ -41,7 +41,7 @@ int intAttr(const pugi::xml_node& n, const char* name) {
 bool boolAttr(const pugi::xml_node& n, const char* name, bool def) {
     pugi::xml_attribute a = n.attribute(name);
     if (!a) return def;
-    std::string v = lower(trim(a.value()));
+    std::string v = lowerXml(trimXml(a.value()));
     if (v == "true" || v == "1") return true;
     if (v == "false" || v == "0") return false;
     return def;
@@ -58,8 +58,8 @@ std::vector<std::string> addresses(const pugi::xml_node& parent, const char* nam
 void readTracking(const pugi::xml_node& events, std::vector<VastTracking>& out) {
     for (pugi::xml_node t : events.children("Tracking")) {
         VastTracking tr;
-        tr.event = trim(t.attribute("event").value());
-        tr.offset = trim(t.attribute("offset").value());
+        tr.event = trimXml(t.attribute("event").value());
+        tr.offset = trimXml(t.attribute("offset").value());
         tr.address = text(t);
         if (!tr.event.empty() && !tr.address.empty()) out.push_back(std::move(tr));
     }
@@ -71,7 +71,7 @@ void readResources(const pugi::xml_node& n, std::vector<VastResource>& out) {
         std::string_view name = r.name();
         if (name == "StaticResource") {
             res.kind = VastResource::Kind::Static;
-            res.creativeType = lower(trim(r.attribute("creativeType").value()));
+            res.creativeType = lowerXml(trimXml(r.attribute("creativeType").value()));
         } else if (name == "IFrameResource") {
             res.kind = VastResource::Kind::IFrame;
         } else if (name == "HTMLResource") {
@@ -87,16 +87,16 @@ void readResources(const pugi::xml_node& n, std::vector<VastResource>& out) {
 void readLinear(const pugi::xml_node& n, VastLinear& l) {
     l.present = true;
     l.duration = parseVastTime(text(n.child("Duration")));
-    l.skipOffset = trim(n.attribute("skipoffset").value());
+    l.skipOffset = trimXml(n.attribute("skipoffset").value());
     for (pugi::xml_node m : n.child("MediaFiles").children("MediaFile")) {
         VastMediaFile f;
         f.address = text(m);
         if (f.address.empty()) continue;
-        f.delivery = lower(trim(m.attribute("delivery").value()));
-        f.type = lower(trim(m.attribute("type").value()));
-        f.codec = trim(m.attribute("codec").value());
-        f.apiFramework = trim(m.attribute("apiFramework").value());
-        f.id = trim(m.attribute("id").value());
+        f.delivery = lowerXml(trimXml(m.attribute("delivery").value()));
+        f.type = lowerXml(trimXml(m.attribute("type").value()));
+        f.codec = trimXml(m.attribute("codec").value());
+        f.apiFramework = trimXml(m.attribute("apiFramework").value());
+        f.id = trimXml(m.attribute("id").value());
         f.width = intAttr(m, "width");
         f.height = intAttr(m, "height");
         f.bitrate = intAttr(m, "bitrate");
@@ -116,19 +116,19 @@ void readLinear(const pugi::xml_node& n, VastLinear& l) {
 void readCreatives(const pugi::xml_node& parent, std::vector<VastCreative>& out) {
     for (pugi::xml_node c : parent.child("Creatives").children("Creative")) {
         VastCreative cr;
-        cr.id = trim(c.attribute("id").value());
-        cr.adId = trim(c.attribute("adId").value());
-        if (cr.adId.empty()) cr.adId = trim(c.attribute("AdID").value());  // VAST 2 spelling
+        cr.id = trimXml(c.attribute("id").value());
+        cr.adId = trimXml(c.attribute("adId").value());
+        if (cr.adId.empty()) cr.adId = trimXml(c.attribute("AdID").value());  // VAST 2 spelling
         cr.sequence = intAttr(c, "sequence");
         if (pugi::xml_node lin = c.child("Linear")) readLinear(lin, cr.linear);
         if (pugi::xml_node nla = c.child("NonLinearAds")) {
             for (pugi::xml_node nl : nla.children("NonLinear")) {
                 VastNonLinear v;
-                v.id = trim(nl.attribute("id").value());
+                v.id = trimXml(nl.attribute("id").value());
                 v.width = intAttr(nl, "width");
                 v.height = intAttr(nl, "height");
                 v.minSuggestedDuration =
-                    parseVastTime(trim(nl.attribute("minSuggestedDuration").value()));
+                    parseVastTime(trimXml(nl.attribute("minSuggestedDuration").value()));
                 readResources(nl, v.resources);
                 v.clickThrough = text(nl.child("NonLinearClickThrough"));
                 v.clickTracking = addresses(nl, "NonLinearClickTracking");
@@ -139,7 +139,7 @@ void readCreatives(const pugi::xml_node& parent, std::vector<VastCreative>& out)
         if (pugi::xml_node ca = c.child("CompanionAds")) {
             for (pugi::xml_node co : ca.children("Companion")) {
                 VastCompanion v;
-                v.id = trim(co.attribute("id").value());
+                v.id = trimXml(co.attribute("id").value());
                 v.width = intAttr(co, "width");
                 v.height = intAttr(co, "height");
                 readResources(co, v.resources);
@@ -164,7 +164,7 @@ int lineOf(std::string_view xml, std::ptrdiff_t offset) {
 }  // namespace
 
 double parseVastTime(std::string_view s) {
-    std::string t = trim(s);
+    std::string t = trimXml(s);
     if (t.empty() || !std::isdigit(static_cast<unsigned char>(t[0]))) return -1;
     int h = 0, m = 0;
     double sec = 0;
@@ -198,7 +198,7 @@ double parseVastTime(std::string_view s) {
 }
 
 double resolveVastOffset(std::string_view text, double duration) {
-    std::string t = trim(text);
+    std::string t = trimXml(text);
     if (t.empty()) return -1;
     if (t.back() == '%') {
         if (duration < 0) return -1;
@@ -212,7 +212,7 @@ double resolveVastOffset(std::string_view text, double duration) {
 }
 
 bool vastVersionSupported(std::string_view version) {
-    std::string v = trim(version);
+    std::string v = trimXml(version);
     static const char* const known[] = {"2", "2.0", "2.0.1", "3", "3.0", "4", "4.0", "4.1", "4.2"};
     for (const char* k : known)
         if (v == k) return true;
@@ -238,7 +238,7 @@ VastParseResult parseVast(std::string_view xml) {
         return out;
     }
     VastDocument& d = out.document;
-    d.version = trim(root.attribute("version").value());
+    d.version = trimXml(root.attribute("version").value());
     if (!vastVersionSupported(d.version)) {
         out.vastCode = 102;
         out.message = "VAST version '" + d.version + "' is not supported (2.0 to 4.2 are)";
@@ -247,7 +247,7 @@ VastParseResult parseVast(std::string_view xml) {
     d.errors = addresses(root, "Error");
     for (pugi::xml_node a : root.children("Ad")) {
         VastAd ad;
-        ad.id = trim(a.attribute("id").value());
+        ad.id = trimXml(a.attribute("id").value());
         ad.sequence = intAttr(a, "sequence");
         ad.line = lineOf(xml, a.offset_debug());
         pugi::xml_node body = a.child("InLine");

@@ -24,6 +24,9 @@ VoiceParams paramsOf(const SoundSource& s, float volumeScale = 1) {
     p.minDistance = s.minDistance;
     p.maxDistance = s.maxDistance;
     p.position = s.object().position();
+    if (AudioSystem* a = AudioSystem::of(const_cast<Engine&>(s.engine())))
+        p.mixGain = a->mix().gainOf(s.group);
+    p.occlusion = s.occlusion();
     return p;
 }
 std::string describe(const SoundSource& s, const SoundClip& c, float volume) {
@@ -119,6 +122,8 @@ void SoundSource::reflect(TypeBuilder<SoundSource>& t) {
         .field("playOnCreate", &SoundSource::playOnCreate)
         .field("mute", &SoundSource::mute)
         .field("spatialBlend", &SoundSource::spatialBlend)
+        .field("group", &SoundSource::group)
+        .field("occludable", &SoundSource::occludable)
         .field("minDistance", &SoundSource::minDistance)
         .field("maxDistance", &SoundSource::maxDistance)
         .op("Play", &SoundSource::play)

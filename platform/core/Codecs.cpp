@@ -19,8 +19,10 @@ bool FieldCodec<Color>::decode(const DataNode& n, Color& out, LoadContext& c) {
             unsigned long v = std::strtoul(hex.c_str(), &end, 16);
             if (end == hex.c_str() + hex.size()) {
                 if (hex.size() == 6) v = (v << 8) | 0xff;
-                out = {((v >> 24) & 0xff) / 255.f, ((v >> 16) & 0xff) / 255.f,
-                       ((v >> 8) & 0xff) / 255.f, (v & 0xff) / 255.f};
+                auto channel = [v](int shift) {
+                    return static_cast<float>((v >> shift) & 0xff) / 255.f;
+                };
+                out = {channel(24), channel(16), channel(8), channel(0)};
                 return true;
             }
         }

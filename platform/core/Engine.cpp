@@ -4,14 +4,15 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/core/Fatal.h"
 #include "platform/core/Log.h"
 #include "platform/core/RoutineScheduler.h"
+#include "platform/core/UnhandledException.h"
 
 namespace heist {
 
 namespace {
 Engine* gCurrent = nullptr;
-constexpr int kListCount = 5;  // Update, LateUpdate, PhysicsStep, Gui, DrawDebug (TypeInfo bits)
 constexpr int kAsyncStages = 4;
 constexpr const char* kListNames[] = {"update", "late update", "physics step", "GUI",
                                       "debug drawing"};
@@ -68,9 +69,9 @@ void Engine::setTimeScale(float s) {
 void Engine::callSafely(ScriptComponent& c, void (ScriptComponent::*hook)(), const char* what) {
     try {
         (c.*hook)();
-    } catch (const std::exception& e) {
-        Log::exception(std::string(what) + " of " + c.type().name + " on " + c.object().path() +
-                       ": " + e.what());
+    } catch (...) {
+        reportUnhandledException(std::string(what) + " of " + c.type().name + " on " +
+                                 c.object().path());
     }
 }
 
@@ -85,13 +86,10 @@ void Engine::dispatch(int list, Fn&& fn) {
         try {
             for (; i < n; ++i)
                 if (ScriptComponent* c = l.items[i]) fn(*c);
-        } catch (const std::exception& e) {
-            ScriptComponent* c = l.items[i];
-            if (c)
-                Log::exception(std::string(kListNames[list]) + " of " + c->type().name + " on " +
-                               c->object().path() + ": " + e.what());
-            ++i;
         } catch (...) {
+            if (ScriptComponent* c = l.items[i])
+                reportUnhandledException(std::string(kListNames[list]) + " of " + c->type().name +
+                                         " on " + c->object().path());
             ++i;
         }
     }
@@ -99,6 +97,8 @@ void Engine::dispatch(int list, Fn&& fn) {
 }
 
 void Engine::step(double realDelta) {
+    // A frame inside a frame would walk dispatch lists that the outer frame is walking.
+    if (inFrame_) HEIST_FATAL("Engine::step called from inside a frame");
     Engine* outer = gCurrent;
     gCurrent = this;
     inFrame_ = true;
@@ -123,22 +123,23 @@ void Engine::step(double realDelta) {
     physicsAccumulator_ += time_.delta;
     int steps = 0;
     while (physicsAccumulator_ + 1e-7 >= Time::fixedStep && steps < maxPhysicsSteps) {
-        dispatch(2, [](ScriptComponent& c) { c.onPhysicsStep(); });
+        dispatch(kPhysicsStepList, [](ScriptComponent& c) { c.onPhysicsStep(); });
         for (auto* s : serviceOrder_) s->physicsStep(Time::fixedStep);
         physicsAccumulator_ -= Time::fixedStep;
         ++steps;
     }
     if (steps == maxPhysicsSteps && physicsAccumulator_ > Time::fixedStep) physicsAccumulator_ = 0;
 
-    dispatch(0, [](ScriptComponent& c) { c.onUpdate(); });
+    dispatch(kUpdateList, [](ScriptComponent& c) { c.onUpdate(); });
     routines_->resume(time_.gameTime, time_.realTime, time_.timeScale == 0.f, time_.frame);
-    dispatch(1, [](ScriptComponent& c) { c.onLateUpdate(); });
+    for (auto* s : serviceOrder_) s->beforeLateUpdate();
+    dispatch(kLateUpdateList, [](ScriptComponent& c) { c.onLateUpdate(); });
     for (auto* s : serviceOrder_) s->endUpdate();
 
     for (auto* s : serviceOrder_) s->render();
     for (auto* s : serviceOrder_) s->beforeGui();
-    dispatch(3, [](ScriptComponent& c) { c.onGui(); });
-    if (debugView) dispatch(4, [](ScriptComponent& c) { c.onDrawDebug(); });
+    dispatch(kGuiList, [](ScriptComponent& c) { c.onGui(); });
+    if (debugView) dispatch(kDrawDebugList, [](ScriptComponent& c) { c.onDrawDebug(); });
     for (auto* s : serviceOrder_) s->afterGui();
 
     endOfFrame();
@@ -157,7 +158,7 @@ void Engine::runFirstFrames() {
         c->startQueued_ = false;
         if (!c->runningNow_ || c->started_) continue;
         c->started_ = true;
-        for (int l = 0; l < kListCount; ++l)
+        for (int l = 0; l < kFrameListCount; ++l)
             if (c->callbacks_ & (1u << l)) addTo(l, *c);
         callSafely(*c, &ScriptComponent::onFirstFrame, "first frame");
     }
@@ -201,7 +202,7 @@ void Engine::refreshComponent(ScriptComponent& c) {
     if (should && !c.runningNow_) {
         c.runningNow_ = true;
         if (c.started_) {
-            for (int l = 0; l < kListCount; ++l)
+            for (int l = 0; l < kFrameListCount; ++l)
                 if (c.callbacks_ & (1u << l)) addTo(l, c);
         } else if (!c.startQueued_) {
             c.startQueued_ = true;
@@ -210,7 +211,7 @@ void Engine::refreshComponent(ScriptComponent& c) {
         callSafely(c, &ScriptComponent::onEnable, "enable");
     } else if (!should && c.runningNow_) {
         c.runningNow_ = false;
-        for (int l = 0; l < kListCount; ++l) removeFrom(l, c);
+        for (int l = 0; l < kFrameListCount; ++l) removeFrom(l, c);
         callSafely(c, &ScriptComponent::onDisable, "disable");
     }
 }
@@ -230,7 +231,7 @@ void Engine::markDestroyed(SceneObject& o) {
     o.destroyed_ = true;
     for (auto& c : o.components_) {
         c->stopAllRoutines();
-        for (int l = 0; l < kListCount; ++l) removeFrom(l, *c);
+        for (int l = 0; l < kFrameListCount; ++l) removeFrom(l, *c);
     }
     for (auto& ch : o.children_) markDestroyed(*ch);
 }
@@ -245,7 +246,7 @@ void Engine::destroy(ScriptComponent* component) {
     if (!component || component->destroyed()) return;
     component->destroyed_ = true;
     component->stopAllRoutines();
-    for (int l = 0; l < kListCount; ++l) removeFrom(l, *component);
+    for (int l = 0; l < kFrameListCount; ++l) removeFrom(l, *component);
     pendingComponentDestroy_.push_back(component->shared_from_this());
 }
 
@@ -492,8 +493,10 @@ void Engine::switchScene(int index) {
     sceneRoot_->activeSelf_ = false;
     sceneRoot_->activeInHierarchy_ = false;
     bool ok = provider_->build(index, *this, *sceneRoot_);
-    if (!ok)
+    if (!ok) {
         Log::error("scene '" + provider_->sceneName(index) + "' failed to load; it is left empty");
+        noteFault("scene '" + provider_->sceneName(index) + "' failed to load");
+    }
     sceneRoot_->activeSelf_ = true;
     sceneRoot_->refreshHierarchyActive(true);
     for (auto* s : serviceOrder_) s->sceneLoaded();

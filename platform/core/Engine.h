@@ -10,7 +10,8 @@
 //     (simulation, trigger and contact callbacks)
 //  4. every-frame calls (onUpdate)
 //  5. routines resume, then delayed calls by name that are due
-//  6. after-every-frame calls (onLateUpdate), services' endUpdate
+//  6. services' beforeLateUpdate (animation), after-every-frame calls (onLateUpdate),
+//     services' endUpdate
 //  7. services' render, then onGui, then onDrawDebug (debug view only)
 //  8. end of frame: pending destructions, then a pending scene switch
 #include <functional>
@@ -151,6 +152,13 @@ public:
     /// Debug view: onDrawDebug calls run only when on.
     bool debugView = false;
 
+    // ---- Faults of the run ----
+    /// Notes a fault that automation must see: a scene that failed to load, a script action
+    /// that failed. The fault is logged where it happens; a headless run that noted any ends
+    /// with exit code 1 and a one-line summary.
+    void noteFault(std::string what) { faults_.push_back(std::move(what)); }
+    const std::vector<std::string>& faults() const { return faults_; }
+
     // ---- Quit ----
     void requestQuit(int exitCode = 0) {
         quit_ = true;
@@ -192,7 +200,7 @@ private:
     std::shared_ptr<SceneObject> sceneRoot_;       // holds the active scene's roots
     std::shared_ptr<SceneObject> persistentRoot_;  // survives scene loads
     std::shared_ptr<SceneObject> limbo_;           // inactive holder while a scene is built
-    DispatchList lists_[5];
+    DispatchList lists_[kFrameListCount];
     std::vector<Ref<ScriptComponent>> pendingFirstFrame_;
     std::vector<std::shared_ptr<SceneObject>> pendingDestroy_;
     std::vector<std::shared_ptr<ScriptComponent>> pendingComponentDestroy_;
@@ -209,6 +217,7 @@ private:
     Screen screen_;
     bool quit_ = false;
     int exitCode_ = 0;
+    std::vector<std::string> faults_;
     bool inFrame_ = false;
     Engine* previous_ = nullptr;
 };

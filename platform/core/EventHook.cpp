@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/UnhandledException.h"
 
 namespace heist {
 
@@ -19,17 +20,17 @@ void EventHook::invoke() const {
         if (!op) continue;
         try {
             op->call(*c, b.arg);
-        } catch (const std::exception& e) {
-            Log::exception("hook call " + b.component + "." + b.op + " on " + target->path() +
-                           ": " + e.what());
+        } catch (...) {
+            reportUnhandledException("hook call " + b.component + "." + b.op + " on " +
+                                     target->path());
         }
     }
     auto listeners = listeners_;
     for (const auto& [id, fn] : listeners) {
         try {
             fn();
-        } catch (const std::exception& e) {
-            Log::exception(std::string("hook listener: ") + e.what());
+        } catch (...) {
+            reportUnhandledException("hook listener");
         }
     }
 }

@@ -34,6 +34,7 @@ void Input::setButton(std::string_view name, bool down) {
 
 void Input::newFrame() {
     for (auto& [n, b] : buttons_) b.down = b.up = false;
+    pointerEvents_.clear();
 }
 
 }  // namespace heist

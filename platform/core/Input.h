@@ -3,8 +3,10 @@
 // Backends (keyboard, mouse, gamepad, touch buttons, scripts) write; game code reads. A button
 // "down" or "up" is true only during the frame in which it changed.
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Math.h"
 
@@ -22,10 +24,32 @@ public:
 
     void setAxis(std::string_view name, float v) { axes_[std::string(name)] = v; }
     void setButton(std::string_view name, bool down);
+    /// Moves the pointer; a change of `pressed` is also kept as a press or release event of
+    /// this frame, so a press and release that arrive within one frame both count.
     void setPointer(Vec2 p, bool pressed) {
+        if (pressed != pointerPressed_) pointerEvents_.push_back({p, pressed});
         pointer_ = p;
         pointerPressed_ = pressed;
     }
+    /// A press or release of the pointer, in the order they happened.
+    struct PointerEvent {
+        Vec2 position;
+        bool pressed;
+    };
+    /// This frame's presses and releases, oldest first (cleared at the end of every frame).
+    const std::vector<PointerEvent>& pointerEvents() const { return pointerEvents_; }
+    /// Names the input backends offer (the control map, on-screen controls). Once any name is
+    /// declared, scripts refuse axes and buttons that none declared; until then every name is
+    /// taken (bare engines in tests).
+    void declareAxis(std::string_view name) { declaredAxes_.emplace(name); }
+    void declareButton(std::string_view name) { declaredButtons_.emplace(name); }
+    bool knowsAxis(std::string_view name) const {
+        return declaredAxes_.empty() || declaredAxes_.count(name) > 0;
+    }
+    bool knowsButton(std::string_view name) const {
+        return declaredButtons_.empty() || declaredButtons_.count(name) > 0;
+    }
+
     /// Called by the engine at the start of each frame: clears this-frame edges.
     void newFrame();
 
@@ -38,6 +62,8 @@ private:
     };
     std::map<std::string, float, std::less<>> axes_;
     std::map<std::string, ButtonState, std::less<>> buttons_;
+    std::set<std::string, std::less<>> declaredAxes_, declaredButtons_;
+    std::vector<PointerEvent> pointerEvents_;
     Vec2 pointer_{0, 0};
     bool pointerPressed_ = false;
 };

@@ -45,11 +45,11 @@ struct OpInfo {
 struct TypeInfo {
     /// Which hooks a type overrides; only those cost per frame.
     enum Callback : unsigned {
-        Update = 1u << 0,
-        LateUpdate = 1u << 1,
-        PhysicsStep = 1u << 2,
-        Gui = 1u << 3,
-        DrawDebug = 1u << 4,
+        Update = 1u << kUpdateList,
+        LateUpdate = 1u << kLateUpdateList,
+        PhysicsStep = 1u << kPhysicsStepList,
+        Gui = 1u << kGuiList,
+        DrawDebug = 1u << kDrawDebugList,
     };
     std::string name;
     std::type_index cppType = typeid(void);
@@ -156,8 +156,7 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
         }
         int i = 0;
         if (n.isScalar() && !n.quoted) {
-            DataNode probe = n;
-            if (detail::decodeInt(probe, i, c)) {
+            if (detail::decodeInt(n, i, c)) {
                 out = static_cast<E>(i);
                 return true;
             }
@@ -247,14 +246,15 @@ template <class T>
 unsigned callbackMaskOf() {
     unsigned m = 0;
     if constexpr (!std::is_same_v<decltype(&T::onUpdate), void (ScriptComponent::*)()>)
-        m |= 1u << 0;
+        m |= 1u << kUpdateList;
     if constexpr (!std::is_same_v<decltype(&T::onLateUpdate), void (ScriptComponent::*)()>)
-        m |= 1u << 1;
+        m |= 1u << kLateUpdateList;
     if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), void (ScriptComponent::*)()>)
-        m |= 1u << 2;
-    if constexpr (!std::is_same_v<decltype(&T::onGui), void (ScriptComponent::*)()>) m |= 1u << 3;
+        m |= 1u << kPhysicsStepList;
+    if constexpr (!std::is_same_v<decltype(&T::onGui), void (ScriptComponent::*)()>)
+        m |= 1u << kGuiList;
     if constexpr (!std::is_same_v<decltype(&T::onDrawDebug), void (ScriptComponent::*)()>)
-        m |= 1u << 4;
+        m |= 1u << kDrawDebugList;
     return m;
 }
 }  // namespace detail

@@ -4,6 +4,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/UnhandledException.h"
 
 namespace heist {
 
@@ -148,7 +149,7 @@ Vec3 SceneObject::inverseTransformPoint(const Vec3& world) const {
 
 // ---- Components ----
 
-void SceneObject::attachComponent(std::shared_ptr<ScriptComponent> c, const TypeInfo& type) {
+void SceneObject::attachComponent(const std::shared_ptr<ScriptComponent>& c, const TypeInfo& type) {
     c->object_ = this;
     c->type_ = &type;
     c->callbacks_ = type.callbacks;
@@ -186,8 +187,8 @@ int SceneObject::sendMessage(std::string_view op, const Value& arg) {
         }
         try {
             info->call(*c, arg);
-        } catch (const std::exception& e) {
-            Log::exception("message '" + std::string(op) + "' to " + path() + ": " + e.what());
+        } catch (...) {
+            reportUnhandledException("message '" + std::string(op) + "' to " + path());
         }
         ++n;
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Layers.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/ScriptComponent.h"
@@ -33,9 +34,11 @@ public:
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
-    /// Physics and render layer, 0 to 31.
+    /// Physics and render layer, 0 to kLayerCount - 1 (clamped).
     int layer() const { return layer_; }
-    void setLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+    void setLayer(int layer) {
+        layer_ = layer < 0 ? 0 : (layer >= kLayerCount ? kLayerCount - 1 : layer);
+    }
     /// Slash-separated names from the scene root ("Canvas/Pause/Title").
     std::string path() const;
 
@@ -137,7 +140,7 @@ public:
 
 private:
     void touch() { ++transformVersion_; }
-    void attachComponent(std::shared_ptr<ScriptComponent> c, const TypeInfo& type);
+    void attachComponent(const std::shared_ptr<ScriptComponent>& c, const TypeInfo& type);
     void refreshHierarchyActive(bool parentActive);
     void collectDescendants(std::vector<SceneObject*>& out);
 

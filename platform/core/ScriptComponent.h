@@ -26,6 +26,11 @@ class Engine;
 class SceneObject;
 struct TypeInfo;
 
+/// The engine's per-frame call lists. A component joins the lists of the hooks its type
+/// overrides (TypeInfo::callbacks holds one bit per list, 1 << list).
+enum FrameList : int { kUpdateList, kLateUpdateList, kPhysicsStepList, kGuiList, kDrawDebugList };
+inline constexpr int kFrameListCount = 5;
+
 class ScriptComponent : public std::enable_shared_from_this<ScriptComponent> {
 public:
     ScriptComponent() = default;
@@ -99,7 +104,7 @@ private:
     bool runningNow_ = false;  // onEnable called, onDisable not yet
     bool destroyed_ = false;
     unsigned callbacks_ = 0;  // mask of overridden hooks (TypeInfo::Callback)
-    int listSlot_[5] = {-1, -1, -1, -1, -1};
+    int listSlot_[kFrameListCount] = {-1, -1, -1, -1, -1};
     std::vector<RoutineHandle> routines_;
 };
 

@@ -11,6 +11,9 @@ public:
     virtual void beginFrame() {}
     /// One fixed physics step of `dt` game seconds, after the components' physics calls.
     virtual void physicsStep(float /*dt*/) {}
+    /// After the every-frame calls and routines, before the after-every-frame calls (animation
+    /// poses, so after-every-frame calls see them).
+    virtual void beforeLateUpdate() {}
     /// After every-frame, routine and after-every-frame calls.
     virtual void endUpdate() {}
     /// Drawing of the scene (windowed runs).

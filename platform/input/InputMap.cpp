@@ -197,6 +197,11 @@ InputMap InputMap::defaults() {
         {"Submit", {"Return", "Keypad Enter"}, {}, {"a"}},
         {"Cancel", {"Escape"}, {}, {"b"}},
         {"Pause", {"P"}, {}, {"start"}},
+        // Menu focus (arrow keys and d-pad); sticks and WASD move it through the axes.
+        {"Up", {"Up"}, {}, {"dpup"}},
+        {"Down", {"Down"}, {}, {"dpdown"}},
+        {"Left", {"Left"}, {}, {"dpleft"}},
+        {"Right", {"Right"}, {}, {"dpright"}},
     };
     return m;
 }

@@ -84,8 +84,11 @@ bool SdlInput::handleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            if (e.key.keysym.scancode >= 0 && e.key.keysym.scancode < SDL_NUM_SCANCODES)
-                keys_[static_cast<std::size_t>(e.key.keysym.scancode)] = e.type == SDL_KEYDOWN;
+            if (e.key.keysym.scancode >= 0 && e.key.keysym.scancode < SDL_NUM_SCANCODES) {
+                const auto k = static_cast<std::size_t>(e.key.keysym.scancode);
+                keys_[k] = e.type == SDL_KEYDOWN;
+                if (e.type == SDL_KEYDOWN) keysTapped_[k] = true;
+            }
             return true;
         case SDL_MOUSEMOTION:
             mouseDX_ += static_cast<float>(e.motion.xrel);
@@ -98,12 +101,19 @@ bool SdlInput::handleEvent(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            if (e.button.button < mouseButtons_.size()) mouseButtons_[e.button.button] = down;
+            if (e.button.button < mouseButtons_.size()) {
+                mouseButtons_[e.button.button] = down;
+                if (down) mouseTapped_[e.button.button] = true;
+            }
             pointer_ = {static_cast<float>(e.button.x) * sx_,
                         static_cast<float>(screenHeight_) - static_cast<float>(e.button.y) * sy_};
             // Touches arrive as the left button too (SDL's touch-to-mouse events), so a tap
             // on a touch screen presses the pointer like a click does.
-            if (e.button.button == SDL_BUTTON_LEFT) pointerDown_ = down;
+            if (e.button.button == SDL_BUTTON_LEFT && down != pointerDown_) {
+                pointerDown_ = down;
+                // Kept in order: a press and release within one frame must both arrive.
+                pointerEdges_.push_back({pointer_, down});
+            }
             pointerChanged_ = true;
             return true;
         }
@@ -138,8 +148,11 @@ bool SdlInput::handleEvent(const SDL_Event& e) {
             return true;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
-            if (e.cbutton.button < SDL_CONTROLLER_BUTTON_MAX)
-                pad(e.cbutton.which).buttons[e.cbutton.button] = e.type == SDL_CONTROLLERBUTTONDOWN;
+            if (e.cbutton.button < SDL_CONTROLLER_BUTTON_MAX) {
+                Pad& p = pad(e.cbutton.which);
+                p.buttons[e.cbutton.button] = e.type == SDL_CONTROLLERBUTTONDOWN;
+                if (e.type == SDL_CONTROLLERBUTTONDOWN) p.tapped[e.cbutton.button] = true;
+            }
             return true;
         default:
             return false;
@@ -157,7 +170,8 @@ float SdlInput::padAxis(SDL_GameControllerAxis a) const {
 
 bool SdlInput::padButton(SDL_GameControllerButton b) const {
     for (const auto& [id, p] : pads_)
-        if (p.buttons[static_cast<std::size_t>(b)]) return true;
+        if (p.buttons[static_cast<std::size_t>(b)] || p.tapped[static_cast<std::size_t>(b)])
+            return true;
     return false;
 }
 
@@ -187,12 +201,21 @@ void SdlInput::apply(Input& input) {
     }
     for (const auto& b : buttons_) {
         bool down = false;
-        for (SDL_Scancode s : b.keys) down = down || keys_[static_cast<std::size_t>(s)];
-        for (int m : b.mouse) down = down || mouseButtons_[static_cast<std::size_t>(m)];
+        for (SDL_Scancode s : b.keys)
+            down = down || keys_[static_cast<std::size_t>(s)] ||
+                   keysTapped_[static_cast<std::size_t>(s)];
+        for (int m : b.mouse)
+            down = down || mouseButtons_[static_cast<std::size_t>(m)] ||
+                   mouseTapped_[static_cast<std::size_t>(m)];
         for (auto pb : b.padButtons) down = down || padButton(pb);
         for (auto pt : b.padTriggers) down = down || padAxis(pt) > 0.5f;
         input.setButton(b.name, down);
     }
+    keysTapped_.fill(false);
+    mouseTapped_.fill(false);
+    for (auto& [id, p] : pads_) p.tapped.fill(false);
+    for (const auto& edge : pointerEdges_) input.setPointer(edge.position, edge.pressed);
+    pointerEdges_.clear();
     if (pointerChanged_) input.setPointer(pointer_, pointerDown_);
     pointerChanged_ = false;
     mouseDX_ = mouseDY_ = wheel_ = 0;
@@ -204,6 +227,7 @@ void SdlInput::releaseAll() {
     for (auto& [id, p] : pads_) p.buttons.fill(false);
     if (pointerDown_) {
         pointerDown_ = false;
+        pointerEdges_.push_back({pointer_, false});
         pointerChanged_ = true;
     }
 }

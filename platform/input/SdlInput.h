@@ -45,6 +45,7 @@ private:
         SDL_GameController* handle = nullptr;  // owned; null for a pad known only by its events
         std::array<float, SDL_CONTROLLER_AXIS_MAX> axes{};  // -1..1
         std::array<bool, SDL_CONTROLLER_BUTTON_MAX> buttons{};
+        std::array<bool, SDL_CONTROLLER_BUTTON_MAX> tapped{};  // went down since the last apply
     };
     struct CompiledAxis {
         std::string name;
@@ -70,6 +71,10 @@ private:
     std::vector<CompiledButton> buttons_;
     std::array<bool, SDL_NUM_SCANCODES> keys_{};
     std::array<bool, 8> mouseButtons_{};
+    // Went down since the last apply: a key or button pressed and released within one frame
+    // still reads as down for that frame (and up on the next).
+    std::array<bool, SDL_NUM_SCANCODES> keysTapped_{};
+    std::array<bool, 8> mouseTapped_{};
     float mouseDX_ = 0, mouseDY_ = 0, wheel_ = 0;
     std::map<SDL_JoystickID, Pad> pads_;
     float sx_ = 1, sy_ = 1;
@@ -77,6 +82,7 @@ private:
     Vec2 pointer_{0, 0};
     bool pointerDown_ = false;
     bool pointerChanged_ = false;
+    std::vector<Input::PointerEvent> pointerEdges_;  // presses and releases since the last apply
 };
 
 }  // namespace heist

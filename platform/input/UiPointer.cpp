@@ -8,22 +8,27 @@ namespace heist {
 
 void UiPointer::beginFrame() {
     Input& in = engine_.input();
-    bool down = in.pointerPressed();
     layout_.build(engine_);
-    UiButton* over = layout_.hit(in.pointer());
-    hovered_ = Ref<UiButton>(over);
-    if (down && !wasDown_) pressed_ = Ref<UiButton>(over);
-    if (!down && wasDown_) {
+    // Every press and release of the frame counts, in order: a quick click (or any click
+    // during a slow frame) brings both within one frame.
+    for (const Input::PointerEvent& ev : in.pointerEvents()) {
+        UiButton* at = layout_.hit(ev.position);
+        if (ev.pressed) {
+            pressed_ = Ref<UiButton>(at);
+            continue;
+        }
         // A click needs press and release on the same button, as on every desktop and phone:
         // sliding off a button before letting go cancels it.
         UiButton* p = pressed_.get();
-        if (p && p == over) {
+        if (p && p == at) {
             std::string why;
             if (p->click(&why)) ++clicks_;
+            // The click may have changed the screen (a dialog opened or closed).
+            layout_.build(engine_);
         }
         pressed_.reset();
     }
-    wasDown_ = down;
+    hovered_ = Ref<UiButton>(layout_.hit(in.pointer()));
 }
 
 bool UiPointer::clickAt(Vec2 pixel, std::string* why) {

@@ -1,8 +1,9 @@
 #pragma once
 // UiPointer: the pointer's part in the UI. Each frame, before any component runs, it reads the
-// engine's pointer (written by the mouse, a touch screen or a script), keeps the button under
-// it as hovered, and clicks a button when the pointer is pressed and released on it - the same
-// UiButton::click() a headless script calls.
+// frame's pointer presses and releases in order (written by the mouse, a touch screen or a
+// script), clicks a button when the pointer is pressed and released on it - the same
+// UiButton::click() a headless script calls - and keeps the button under the pointer as
+// hovered.
 #include <string>
 
 #include "platform/core/Ref.h"
@@ -36,7 +37,6 @@ private:
     UiDrawList layout_;
     Ref<UiButton> hovered_;
     Ref<UiButton> pressed_;
-    bool wasDown_ = false;
     int clicks_ = 0;
 };
 

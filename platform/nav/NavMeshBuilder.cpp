@@ -282,7 +282,9 @@ bool buildNavMeshData(const NavGeometry& g, const NavBuildSettings& s, NavMeshDa
         int z1 = std::clamp(static_cast<int>(std::floor((maxz - job.bmin[2]) / tw)), 0, tilesZ - 1);
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x)
-                buckets[static_cast<std::size_t>(z * tilesX + x)].push_back(static_cast<int>(t));
+                buckets[static_cast<std::size_t>(z) * static_cast<std::size_t>(tilesX) +
+                        static_cast<std::size_t>(x)]
+                    .push_back(static_cast<int>(t));
     }
 
     std::vector<std::vector<unsigned char>> results(static_cast<std::size_t>(tileCount));

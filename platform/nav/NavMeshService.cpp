@@ -49,8 +49,9 @@ float distanceToEnd(const dtCrowdAgent& ag) {
     float d = 0;
     const float* prev = ag.npos;
     for (int i = 0; i < ag.ncorners; ++i) {
-        d += dtVdist(prev, &ag.cornerVerts[i * 3]);
-        prev = &ag.cornerVerts[i * 3];
+        const float* corner = ag.cornerVerts + static_cast<std::ptrdiff_t>(i) * 3;
+        d += dtVdist(prev, corner);
+        prev = corner;
     }
     return d;
 }
@@ -209,12 +210,12 @@ void NavMeshService::Impl::corners(const NavAgent& a, std::vector<Vec3>& out) {
     dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIndex_);
     out.push_back(Vec3(ag->npos[0], ag->npos[1], ag->npos[2]));
     if (!a.hasTarget_ || ag->targetState != DT_CROWDAGENT_TARGET_VALID) return;
-    std::vector<float> verts(kMaxCorners * 3);
+    std::vector<float> verts(static_cast<std::size_t>(kMaxCorners) * 3);
     std::vector<unsigned char> flags(kMaxCorners);
     std::vector<dtPolyRef> polys(kMaxCorners);
     int n = ag->corridor.findCorners(verts.data(), flags.data(), polys.data(), kMaxCorners,
                                      query.get(), &filter);
-    for (int i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < static_cast<std::size_t>(std::max(n, 0)); ++i)
         out.push_back(Vec3(verts[i * 3], verts[i * 3 + 1], verts[i * 3 + 2]));
 }
 
@@ -407,7 +408,7 @@ NavPathStatus NavMeshService::findPath(const Vec3& from, const Vec3& to, std::ve
     int count = 0;
     q->findStraightPath(pa, end, polys, n, verts, nullptr, nullptr, &count, kMaxCorners);
     out.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
         out.emplace_back(verts[i * 3], verts[i * 3 + 1], verts[i * 3 + 2]);
     return (polys[n - 1] == b && !dtStatusDetail(st, DT_PARTIAL_RESULT)) ? NavPathStatus::Complete
                                                                          : NavPathStatus::Partial;
@@ -425,7 +426,7 @@ std::vector<NavPolygon> NavMeshService::debugPolygons() const {
             if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
             NavPolygon np;
             for (int k = 0; k < poly.vertCount; ++k) {
-                const float* v = &t->verts[poly.verts[k] * 3];
+                const float* v = t->verts + static_cast<std::ptrdiff_t>(poly.verts[k]) * 3;
                 np.vertices.emplace_back(v[0], v[1], v[2]);
             }
             out.push_back(std::move(np));

@@ -6,6 +6,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/ScriptComponent.h"
+#include "platform/core/UnhandledException.h"
 #include "platform/physics/PhysicsInternal.h"
 
 namespace heist {
@@ -38,7 +39,7 @@ const char* hookName(PhysicsEventType t) {
 void callHooks(SceneObject& self, SceneObject& other, PhysicsEventType t) {
     const auto& comps = self.components();
     for (std::size_t i = 0; i < comps.size(); ++i) {  // a hook may add components
-        std::shared_ptr<ScriptComponent> c = comps[i];
+        const std::shared_ptr<ScriptComponent>& c = comps[i];
         if (!c->running()) continue;
         try {
             switch (t) {
@@ -58,9 +59,9 @@ void callHooks(SceneObject& self, SceneObject& other, PhysicsEventType t) {
                     c->onContactEnd(other);
                     break;
             }
-        } catch (const std::exception& e) {
-            Log::exception(std::string(hookName(t)) + " of " + c->type().name + " on " +
-                           self.path() + ": " + e.what());
+        } catch (...) {
+            reportUnhandledException(std::string(hookName(t)) + " of " + c->type().name + " on " +
+                                     self.path());
         }
     }
 }

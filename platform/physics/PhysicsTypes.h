@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/Layers.h"
 #include "platform/core/Math.h"
 
 namespace heist {
@@ -20,14 +21,9 @@ using BodyId = std::uint32_t;
 // ---- Layers ----
 // Every collider sits on its object's layer (0 to 31). Queries take a mask of layers; the
 // world's collision matrix says which layer pairs collide and raise callbacks.
-inline constexpr int kLayerCount = 32;
-inline constexpr std::uint32_t kAllLayers = 0xffffffffu;
 /// Layer 2 is skipped by queries that use the default mask.
 inline constexpr int kIgnoreRaycastLayer = 2;
 inline constexpr std::uint32_t kDefaultQueryLayers = ~(1u << kIgnoreRaycastLayer);
-constexpr std::uint32_t layerBit(int layer) {
-    return (layer >= 0 && layer < kLayerCount) ? (1u << layer) : 0u;
-}
 
 /// Whether a query reports trigger volumes. UseGlobal follows PhysicsWorld::queriesHitTriggers.
 enum class QueryTriggers { UseGlobal, Ignore, Collide };

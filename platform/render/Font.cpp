@@ -100,9 +100,9 @@ const FontSize& Font::size(float pixels) {
     float scale = stbtt_ScaleForMappingEmToPixels(info, static_cast<float>(px));
     int asc, desc, gap;
     stbtt_GetFontVMetrics(info, &asc, &desc, &gap);
-    fs.ascent = asc * scale;
-    fs.descent = desc * scale;
-    fs.lineGap = gap * scale;
+    fs.ascent = static_cast<float>(asc) * scale;
+    fs.descent = static_cast<float>(desc) * scale;
+    fs.lineGap = static_cast<float>(gap) * scale;
 
     int total = 0;
     for (const Range& r : kRanges) total += r.count;
@@ -151,10 +151,13 @@ const FontSize& Font::size(float pixels) {
     bool free = true;
     for (int y = h - 6; y < h && free; ++y)
         for (int x = w - 6; x < w && free; ++x)
-            free = fs.coverage[static_cast<std::size_t>(y * w + x)] == 0;
+            free = fs.coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                               static_cast<std::size_t>(x)] == 0;
     if (free) {
         for (int y = h - 4; y < h; ++y)
-            for (int x = w - 4; x < w; ++x) fs.coverage[static_cast<std::size_t>(y * w + x)] = 255;
+            for (int x = w - 4; x < w; ++x)
+                fs.coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                            static_cast<std::size_t>(x)] = 255;
         fs.solidS = (static_cast<float>(w) - 2) / static_cast<float>(w);
         fs.solidT = (static_cast<float>(h) - 2) / static_cast<float>(h);
     }
@@ -182,7 +185,7 @@ float Font::measure(std::string_view text, float pixels) {
 }
 
 void Font::layout(std::string_view text, float pixels, float x, float y, float w, float h,
-                  HAlign align, std::vector<GlyphQuad>& out) {
+                  HAlign align, std::vector<GlyphQuad>& out, VAlign valign) {
     const FontSize& fs = size(pixels);
     if (fs.atlasWidth == 0 || text.empty()) return;
     float s = scaleFor(pixels);
@@ -220,7 +223,8 @@ void Font::layout(std::string_view text, float pixels, float x, float y, float w
 
     float lineH = fs.lineHeight() * s;
     float blockH = lineH * static_cast<float>(lines.size()) - fs.lineGap * s;
-    float top = y + h * 0.5f + blockH * 0.5f;  // block centred vertically
+    // The block centred vertically, or hanging from the rectangle's top edge.
+    float top = valign == VAlign::Top ? y + h : y + h * 0.5f + blockH * 0.5f;
     for (std::size_t li = 0; li < lines.size(); ++li) {
         const Line& L = lines[li];
         float lx = align == HAlign::Left    ? x

@@ -36,6 +36,9 @@ struct FontSize {
 };
 
 enum class HAlign { Left, Center, Right };
+/// Where a block of text sits in its rectangle's height: centred, or hanging from the top
+/// (immediate-mode GUI labels, whose text is anchored top-left).
+enum class VAlign { Middle, Top };
 
 class Font {
 public:
@@ -54,9 +57,10 @@ public:
     float measure(std::string_view text, float pixels);
     /// Lays `text` out inside a rectangle (pixels, origin bottom-left): words wrap at the
     /// rectangle's width, '\n' breaks lines, lines are aligned horizontally and the block is
-    /// centred vertically. Text that does not fit overflows the rectangle rather than vanish.
+    /// centred vertically (or starts at the top). Text that does not fit overflows the
+    /// rectangle rather than vanish: downwards when it starts at the top.
     void layout(std::string_view text, float pixels, float x, float y, float w, float h,
-                HAlign align, std::vector<GlyphQuad>& out);
+                HAlign align, std::vector<GlyphQuad>& out, VAlign valign = VAlign::Middle);
 
     /// The DejaVu Sans face of the system, loaded once; null when missing.
     static Font* defaultFont();

@@ -2,11 +2,13 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/render/ModelAnimation.h"
 #include "platform/render/ModelData.h"
 
 namespace heist {
@@ -51,18 +53,18 @@ public:
                 out[c] = 0;
                 continue;
             }
-            const unsigned char* q = p + c * compSize_;
+            const unsigned char* q = p + static_cast<std::ptrdiff_t>(c) * compSize_;
             switch (acc_->componentType) {
                 case TINYGLTF_COMPONENT_TYPE_FLOAT:
                     std::memcpy(&out[c], q, 4);
                     break;
                 case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-                    out[c] = *q / 255.f;
+                    out[c] = static_cast<float>(*q) / 255.f;
                     break;
                 case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
                     std::uint16_t v;
                     std::memcpy(&v, q, 2);
-                    out[c] = v / 65535.f;
+                    out[c] = static_cast<float>(v) / 65535.f;
                     break;
                 }
                 default:
@@ -288,6 +290,106 @@ std::shared_ptr<const ModelData> loadModel(const std::string& path, std::string&
     for (const auto& part : out->parts)
         out->radius = std::max(out->radius, part.mesh.boundingRadius());
     return out;
+}
+
+}  // namespace heist
+
+// ---- Animations ----
+
+namespace heist {
+
+namespace {
+
+bool readGltf(const std::string& path, tinygltf::Model& model, std::string& error) {
+    tinygltf::TinyGLTF loader;
+    std::string err, warn;
+    bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
+    bool ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, path)
+                     : loader.LoadASCIIFromFile(&model, &err, &warn, path);
+    if (!ok) {
+        error = path + ": " + (err.empty() ? "cannot be read as glTF" : err);
+        while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool loadModelAnimations(const std::string& path, std::vector<ModelAnimation>& out,
+                         std::string& error) {
+    out.clear();
+    tinygltf::Model model;
+    if (!readGltf(path, model, error)) return false;
+
+    // Node paths by names from a root down; the depth limit guards against a cyclic file.
+    const std::size_t n = model.nodes.size();
+    std::vector<int> parent(n, -1);
+    for (std::size_t i = 0; i < n; ++i)
+        for (int c : model.nodes[i].children)
+            if (c >= 0 && static_cast<std::size_t>(c) < n)
+                parent[static_cast<std::size_t>(c)] = static_cast<int>(i);
+    auto nodePath = [&](int node) {
+        std::string p;
+        for (int k = node, depth = 0; k >= 0 && depth < 64;
+             k = parent[static_cast<std::size_t>(k)], ++depth) {
+            const std::string& nm = model.nodes[static_cast<std::size_t>(k)].name;
+            std::string seg = nm.empty() ? "Node" + std::to_string(k) : nm;
+            p = p.empty() ? seg : seg + "/" + p;
+        }
+        return p;
+    };
+
+    for (std::size_t a = 0; a < model.animations.size(); ++a) {
+        const auto& anim = model.animations[a];
+        ModelAnimation result;
+        result.name = anim.name.empty() ? "Animation" + std::to_string(a) : anim.name;
+        for (const auto& ch : anim.channels) {
+            ModelAnimationChannel out1;
+            if (ch.target_path == "translation")
+                out1.target = ModelAnimationChannel::Target::Translation;
+            else if (ch.target_path == "rotation")
+                out1.target = ModelAnimationChannel::Target::Rotation;
+            else if (ch.target_path == "scale")
+                out1.target = ModelAnimationChannel::Target::Scale;
+            else
+                continue;  // morph weights are not animated here
+            if (ch.target_node < 0 || static_cast<std::size_t>(ch.target_node) >= n ||
+                ch.sampler < 0 || static_cast<std::size_t>(ch.sampler) >= anim.samplers.size()) {
+                error = path + ": animation '" + result.name +
+                        "' has a channel with a bad node or sampler";
+                return false;
+            }
+            const auto& sampler = anim.samplers[static_cast<std::size_t>(ch.sampler)];
+            AccessorReader in(model, sampler.input), values(model, sampler.output);
+            const int width = out1.target == ModelAnimationChannel::Target::Rotation ? 4 : 3;
+            const bool cubic = sampler.interpolation == "CUBICSPLINE";
+            const std::size_t per = cubic ? 3 : 1;  // in-tangent, value, out-tangent
+            if (!in.ok() || in.components() != 1 || !values.ok() || values.components() != width ||
+                values.count() != in.count() * per) {
+                error = path + ": animation '" + result.name + "' has an unreadable sampler";
+                return false;
+            }
+            out1.step = sampler.interpolation == "STEP";
+            out1.nodePath = nodePath(ch.target_node);
+            out1.times.resize(in.count());
+            out1.values.resize(in.count());
+            for (std::size_t k = 0; k < in.count(); ++k) {
+                float t = 0;
+                in.floats(k, &t, 1);
+                if (!std::isfinite(t) || t < 0 || (k > 0 && t < out1.times[k - 1])) {
+                    error = path + ": animation '" + result.name + "' has key times out of order";
+                    return false;
+                }
+                out1.times[k] = t;
+                float v[4] = {0, 0, 0, 1};
+                values.floats(k * per + (cubic ? 1 : 0), v, width);
+                out1.values[k] = Vec4(v[0], v[1], v[2], width == 4 ? v[3] : 0.f);
+            }
+            if (!out1.times.empty()) result.channels.push_back(std::move(out1));
+        }
+        out.push_back(std::move(result));
+    }
+    return true;
 }
 
 }  // namespace heist

@@ -47,7 +47,7 @@ void lathe(MeshData& m, const std::vector<Ring>& rings, int slices) {
     auto base = static_cast<std::uint32_t>(m.vertices.size());
     for (const Ring& ring : rings)
         for (int s = 0; s <= slices; ++s) {
-            float u = static_cast<float>(s) / slices;
+            float u = static_cast<float>(s) / static_cast<float>(slices);
             float a = u * 2 * kPi;
             float c = std::cos(a), sn = std::sin(a);
             Vec3 n = glm::normalize(Vec3(ring.nr * sn, ring.ny, ring.nr * c));
@@ -67,7 +67,7 @@ void disc(MeshData& m, float y, float r, bool upward, int slices) {
     Vec3 n{0, upward ? 1.f : -1.f, 0};
     m.vertices.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
     for (int s = 0; s <= slices; ++s) {
-        float a = static_cast<float>(s) / slices * 2 * kPi;
+        float a = static_cast<float>(s) / static_cast<float>(slices) * 2 * kPi;
         float c = std::cos(a), sn = std::sin(a);
         m.vertices.push_back({{r * sn, y, r * c}, n, {0.5f + 0.5f * sn, 0.5f + 0.5f * c}});
     }
@@ -83,7 +83,7 @@ void disc(MeshData& m, float y, float r, bool upward, int slices) {
 void hemisphereRings(std::vector<Ring>& rings, float centerY, float r, bool top, int stacks,
                      float v0, float v1) {
     for (int i = 0; i <= stacks; ++i) {
-        float t = static_cast<float>(i) / stacks;
+        float t = static_cast<float>(i) / static_cast<float>(stacks);
         // Bottom cap goes from the pole (-90 deg) up to the equator; top from equator to pole.
         float phi = top ? t * kPi / 2 : -kPi / 2 + t * kPi / 2;
         rings.push_back({centerY + r * std::sin(phi), r * std::cos(phi), std::sin(phi),
@@ -149,7 +149,7 @@ std::vector<Vec3> unitCircle(int segments, int axisA, int axisB) {
     std::vector<Vec3> out;
     out.reserve(static_cast<std::size_t>(segments) + 1);
     for (int i = 0; i <= segments; ++i) {
-        float a = static_cast<float>(i) / segments * 2 * kPi;
+        float a = static_cast<float>(i) / static_cast<float>(segments) * 2 * kPi;
         Vec3 p{0, 0, 0};
         p[axisA] = std::cos(a);
         p[axisB] = std::sin(a);

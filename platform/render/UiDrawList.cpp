@@ -31,7 +31,8 @@ Color buttonTint(Color base, ButtonLook look) {
     return base;
 }
 
-void UiDrawList::build(Engine& engine, const UiButton* hovered, const UiButton* pressed) {
+void UiDrawList::build(Engine& engine, const UiButton* hovered, const UiButton* pressed,
+                       const UiButton* focused) {
     items_.clear();
     std::vector<Canvas*> canvases;
     for (const auto& roots : {engine.sceneRoots(), engine.persistentRoots()})
@@ -45,11 +46,11 @@ void UiDrawList::build(Engine& engine, const UiButton* hovered, const UiButton* 
                 }
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
-    for (Canvas* c : canvases) walk(c->object(), c->scale(), hovered, pressed);
+    const Looks looks{hovered, pressed, focused};
+    for (Canvas* c : canvases) walk(c->object(), c->scale(), looks);
 }
 
-void UiDrawList::walk(const SceneObject& o, float scale, const UiButton* hovered,
-                      const UiButton* pressed) {
+void UiDrawList::walk(const SceneObject& o, float scale, const Looks& looks) {
     if (!o.activeInHierarchy()) return;
     bool hasLabelChild = false;
     for (const auto& comp : o.components()) {
@@ -75,10 +76,11 @@ void UiDrawList::walk(const SceneObject& o, float scale, const UiButton* hovered
             it.element = img;
             items_.push_back(std::move(it));
         } else if (auto* button = dynamic_cast<const UiButton*>(comp.get())) {
-            ButtonLook look = !button->interactable ? ButtonLook::Disabled
-                              : button == pressed   ? ButtonLook::Pressed
-                              : button == hovered   ? ButtonLook::Hovered
-                                                    : ButtonLook::Normal;
+            const bool focused = button == looks.focused;
+            ButtonLook look = !button->interactable                ? ButtonLook::Disabled
+                              : button == looks.pressed            ? ButtonLook::Pressed
+                              : button == looks.hovered || focused ? ButtonLook::Hovered
+                                                                   : ButtonLook::Normal;
             UiItem it;
             it.kind = UiItemKind::Rect;
             it.rect = button->screenRect();
@@ -86,6 +88,23 @@ void UiDrawList::walk(const SceneObject& o, float scale, const UiButton* hovered
             it.catchesPointer = true;
             it.element = button;
             items_.push_back(it);
+            if (focused) {
+                // Four thin bars around the button; they take no pointer hits.
+                const float w = std::max(2.f, 3 * scale);
+                const UiRect r = it.rect;
+                const UiRect bars[] = {{r.x - w, r.y - w, r.w + 2 * w, w},
+                                       {r.x - w, r.y + r.h, r.w + 2 * w, w},
+                                       {r.x - w, r.y, w, r.h},
+                                       {r.x + r.w, r.y, w, r.h}};
+                for (const UiRect& bar : bars) {
+                    UiItem edge;
+                    edge.kind = UiItemKind::Rect;
+                    edge.rect = bar;
+                    edge.color = kFocusOutline;
+                    edge.element = button;
+                    items_.push_back(edge);
+                }
+            }
             if (!button->caption.empty()) {
                 for (const auto& ch : o.children())
                     if (ch->activeInHierarchy() && ch->getComponent<TextLabel>())
@@ -116,7 +135,7 @@ void UiDrawList::walk(const SceneObject& o, float scale, const UiButton* hovered
             }
         }
     }
-    for (const auto& ch : o.children()) walk(*ch, scale, hovered, pressed);
+    for (const auto& ch : o.children()) walk(*ch, scale, looks);
 }
 
 UiButton* UiDrawList::hit(Vec2 pixel) const {

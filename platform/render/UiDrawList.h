@@ -24,6 +24,9 @@ enum class UiItemKind { Rect, Picture, Text };
 /// How a button looks at the moment.
 enum class ButtonLook { Normal, Hovered, Pressed, Disabled };
 
+/// The colour of the outline around the focused button.
+inline constexpr Color kFocusOutline{1.f, 0.85f, 0.25f, 1.f};
+
 /// The tint a button of colour `base` shows in `look`.
 Color buttonTint(Color base, ButtonLook look);
 
@@ -41,10 +44,11 @@ struct UiItem {
 
 class UiDrawList {
 public:
-    /// Lays out every running canvas of `engine`. `hovered` and `pressed` give the buttons'
-    /// looks (either may be null).
-    void build(Engine& engine, const UiButton* hovered = nullptr,
-               const UiButton* pressed = nullptr);
+    /// Lays out every running canvas of `engine`. `hovered`, `pressed` and `focused` (the
+    /// keyboard and gamepad focus, drawn with an outline) give the buttons' looks; any may be
+    /// null.
+    void build(Engine& engine, const UiButton* hovered = nullptr, const UiButton* pressed = nullptr,
+               const UiButton* focused = nullptr);
     const std::vector<UiItem>& items() const { return items_; }
 
     /// The button a pointer at `pixel` (origin bottom-left) would reach, or null when the
@@ -53,8 +57,12 @@ public:
     UiButton* hit(Vec2 pixel) const;
 
 private:
-    void walk(const SceneObject& o, float canvasScale, const UiButton* hovered,
-              const UiButton* pressed);
+    struct Looks {
+        const UiButton* hovered;
+        const UiButton* pressed;
+        const UiButton* focused;
+    };
+    void walk(const SceneObject& o, float canvasScale, const Looks& looks);
     std::vector<UiItem> items_;
 };
 

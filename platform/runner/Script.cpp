@@ -8,6 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
+#include "platform/core/UnhandledException.h"
 #include "platform/ui/UiButton.h"
 
 namespace heist {
@@ -181,7 +182,7 @@ int Script::runDue(Engine& engine, double runTime) {
         tapHeld_ = false;
     }
     while (next_ < actions_.size() && actions_[next_].time <= runTime + 1e-9) {
-        execute(engine, actions_[next_], name_);
+        if (!execute(engine, actions_[next_], name_)) ++failures_;
         if (actions_[next_].kind == ScriptAction::Kind::Tap) tapHeld_ = true;
         ++next_;
         ++n;
@@ -189,19 +190,24 @@ int Script::runDue(Engine& engine, double runTime) {
     return n;
 }
 
-void Script::execute(Engine& engine, const ScriptAction& a, const std::string& name) {
+bool Script::execute(Engine& engine, const ScriptAction& a, const std::string& name) {
     std::string where = "script " + name + ":" + std::to_string(a.line) + ": ";
+    // A failed action is logged and noted as a fault of the run, which then ends with exit 1.
+    auto fail = [&](const std::string& what) {
+        Log::error(where + what);
+        engine.noteFault(where + what);
+        return false;
+    };
     switch (a.kind) {
         case ScriptAction::Kind::Click: {
             SceneObject* o = engine.findByPath(a.target);
             UiButton* b = o ? o->getComponent<UiButton>() : nullptr;
             if (!b) {
-                Log::error(where + "no button at '" + a.target + "'");
-                return;
+                return fail("no button at '" + a.target + "'");
             }
             std::string why;
-            if (!b->click(&why)) Log::error(where + "click on '" + a.target + "' refused: " + why);
-            return;
+            if (!b->click(&why)) return fail("click on '" + a.target + "' refused: " + why);
+            return true;
         }
         case ScriptAction::Kind::Call: {
             ScriptComponent* c = nullptr;
@@ -211,16 +217,14 @@ void Script::execute(Engine& engine, const ScriptAction& a, const std::string& n
                 c = o->getComponent(a.component);
             }
             if (!c) {
-                Log::error(where + "no " + a.component + " at '" + a.target + "'");
-                return;
+                return fail("no " + a.component + " at '" + a.target + "'");
             }
             const OpInfo* op = c->type().op(a.op);
             Value arg;
             if (op->arg == ArgType::Object) {
                 SceneObject* o = engine.findByPath(a.value);
                 if (!o) {
-                    Log::error(where + "no object at '" + a.value + "'");
-                    return;
+                    return fail("no object at '" + a.value + "'");
                 }
                 arg = Value(Ref<SceneObject>(o));
             } else if (op->arg != ArgType::None) {
@@ -230,10 +234,13 @@ void Script::execute(Engine& engine, const ScriptAction& a, const std::string& n
                        (a.hasValue ? "(" + a.value + ")" : "()"));
             try {
                 op->call(*c, arg);
-            } catch (const std::exception& e) {
-                Log::exception(where + a.component + "." + a.op + ": " + e.what());
+            } catch (...) {
+                std::string what = describeCurrentException();
+                reportUnhandledException(where + a.component + "." + a.op);
+                engine.noteFault(where + a.component + "." + a.op + ": " + what);
+                return false;
             }
-            return;
+            return true;
         }
         case ScriptAction::Kind::Set: {
             auto& s = engine.settings();
@@ -244,22 +251,24 @@ void Script::execute(Engine& engine, const ScriptAction& a, const std::string& n
             else
                 s.setString(a.target, a.value);
             Log::trace("set " + a.target + " = " + a.value);
-            return;
+            return true;
         }
         case ScriptAction::Kind::TimeScale:
             engine.setTimeScale(std::strtof(a.value.c_str(), nullptr));
-            return;
+            return true;
         case ScriptAction::Kind::Axis:
+            if (!engine.input().knowsAxis(a.target)) return fail("no axis '" + a.target + "'");
             engine.input().setAxis(a.target, std::strtof(a.value.c_str(), nullptr));
-            return;
+            return true;
         case ScriptAction::Kind::Button:
+            if (!engine.input().knowsButton(a.target)) return fail("no button '" + a.target + "'");
             engine.input().setButton(a.target, a.value == "down");
-            return;
+            return true;
         case ScriptAction::Kind::Tap: {
             Vec2 p(std::strtof(a.target.c_str(), nullptr), std::strtof(a.value.c_str(), nullptr));
             engine.input().setPointer(p, true);
             Log::trace("tap at (" + a.target + ", " + a.value + ")");
-            return;
+            return true;
         }
         case ScriptAction::Kind::Load: {
             char* end = nullptr;
@@ -267,13 +276,14 @@ void Script::execute(Engine& engine, const ScriptAction& a, const std::string& n
             bool numeric = end == a.target.c_str() + a.target.size();
             bool ok =
                 numeric ? engine.loadScene(static_cast<int>(idx)) : engine.loadScene(a.target);
-            if (!ok) Log::error(where + "no scene '" + a.target + "'");
-            return;
+            if (!ok) return fail("no scene '" + a.target + "'");
+            return true;
         }
         case ScriptAction::Kind::Quit:
             engine.requestQuit(0);
-            return;
+            return true;
     }
+    return true;
 }
 
 }  // namespace heist

@@ -47,12 +47,17 @@ public:
     bool finished() const { return next_ >= actions_.size(); }
     const std::vector<ScriptAction>& actions() const { return actions_; }
 
-    /// Runs one action now; failures are logged as errors naming the script line.
-    static void execute(Engine& engine, const ScriptAction& a, const std::string& scriptName);
+    /// Runs one action now. A failure (no such object, unknown axis or button, failed load, an
+    /// exception) is logged as an error naming the script line, noted as a fault of the run
+    /// (Engine::noteFault) and answered false.
+    static bool execute(Engine& engine, const ScriptAction& a, const std::string& scriptName);
+    /// Actions of this script that failed so far.
+    int failures() const { return failures_; }
 
 private:
     std::vector<ScriptAction> actions_;
     std::size_t next_ = 0;
+    int failures_ = 0;
     bool tapHeld_ = false;  // a tap pressed on the previous frame, released on this one
     std::string name_;
 };

@@ -152,8 +152,9 @@ struct SceneBuilder {
             } else if (key == "layer") {
                 int layer = 0;
                 if (detail::decodeInt(v, layer, ctx)) {
-                    if (layer < 0 || layer > 31)
-                        ctx.error(v, "layer must be 0 to 31, got " + std::to_string(layer));
+                    if (layer < 0 || layer >= kLayerCount)
+                        ctx.error(v, "layer must be 0 to " + std::to_string(kLayerCount - 1) +
+                                         ", got " + std::to_string(layer));
                     else
                         obj.setLayer(layer);
                 }

@@ -24,6 +24,7 @@ bool UiButton::click(std::string* why) {
 void UiButton::reflect(TypeBuilder<UiButton>& t) {
     t.base<UiElement>()
         .field("interactable", &UiButton::interactable)
+        .field("navigable", &UiButton::navigable)
         .field("onClick", &UiButton::onClick)
         .field("color", &UiButton::color)
         .field("caption", &UiButton::caption);

@@ -11,6 +11,9 @@ namespace heist {
 class UiButton : public UiElement {
 public:
     bool interactable = true;
+    /// Reachable with the keyboard and gamepad focus (UiNavigator). Off for HUD buttons that
+    /// have their own key, so that menu keys never land on them during play.
+    bool navigable = true;
     /// Scene-bound calls and run-time listeners, run on each accepted click.
     EventHook onClick;
     Color color{0.2f, 0.2f, 0.25f, 0.9f};

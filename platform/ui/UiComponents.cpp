@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/ui/Gui.h"
+#include "platform/ui/KeyShortcut.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiButton.h"
 
@@ -21,6 +22,7 @@ void registerUiComponents() {
     r.add<TextLabel>("TextLabel");
     r.add<ImageView>("ImageView");
     r.add<UiButton>("UiButton");
+    r.add<KeyShortcut>("KeyShortcut");
 }
 
 void installUi(Engine& engine) {

@@ -51,7 +51,8 @@ UiRect UiElement::screenRect() const {
 float Canvas::scale() const {
     const Screen& s = const_cast<Engine&>(engine()).screen();
     if (referenceWidth <= 0 || referenceHeight <= 0) return 1.f;
-    return std::min(s.width / referenceWidth, s.height / referenceHeight);
+    return std::min(static_cast<float>(s.width) / referenceWidth,
+                    static_cast<float>(s.height) / referenceHeight);
 }
 
 void Canvas::reflect(TypeBuilder<Canvas>& t) {

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/core/Engine.h"
+#include "platform/input/UiNavigator.h"
 #include "platform/input/UiPointer.h"
 #include "platform/ui/Gui.h"
 #include "platform/window/GlTextures.h"
@@ -17,7 +18,7 @@ double msSince(std::chrono::steady_clock::time_point t0) {
 }
 }  // namespace
 
-GlRenderer::GlRenderer(Engine& engine, std::string contentDir)
+GlRenderer::GlRenderer(Engine& engine, const std::string& contentDir)
     : engine_(engine),
       models_(contentDir),
       textures_(std::make_unique<GlTextures>(contentDir)),
@@ -37,6 +38,8 @@ void GlRenderer::renderScene() {
     stats_ = {};
     stats_.sceneDrawCalls = scene_->draw(engine_, s.width, s.height);
     stats_.instances = scene_->queue().instanceCount();
+    stats_.mergedMeshes = scene_->statics().staticCount();
+    stats_.staticDrawCalls = scene_->staticDrawCalls();
     stats_.prepareMs = scene_->prepareMs();
     sceneMs_ = msSince(t0);
 }
@@ -47,8 +50,9 @@ void GlRenderer::renderOverlay() {
     const Screen& s = engine_.screen();
     if (engine_.debugView) stats_.debugDrawCalls = scene_->drawDebug(engine_, s.width, s.height);
     UiPointer* pointer = engine_.service<UiPointer>();
+    UiNavigator* nav = engine_.service<UiNavigator>();
     uiList_.build(engine_, pointer ? pointer->hovered() : nullptr,
-                  pointer ? pointer->pressed() : nullptr);
+                  pointer ? pointer->pressed() : nullptr, nav ? nav->focused() : nullptr);
     stats_.uiDrawCalls = ui_->draw(uiList_, Gui::labels(), s.width, s.height);
     stats_.drawCalls = stats_.sceneDrawCalls + stats_.debugDrawCalls + stats_.uiDrawCalls;
     stats_.cpuMs = sceneMs_ + msSince(t0);

@@ -1,8 +1,14 @@
 #pragma once
 // A linked GLSL program. Compile and link faults are logged with the driver's message.
+#include <cstddef>
 #include <string>
 
 namespace heist {
+
+/// A byte offset into the bound buffer, in the pointer form the GL vertex calls take.
+inline const void* glBufferOffset(std::size_t bytes) {
+    return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr): GL's API
+}
 
 class GlShader {
 public:

@@ -10,6 +10,8 @@ GlWindow::~GlWindow() {
 }
 
 bool GlWindow::open(const Options& o, std::string& error) {
+    // Ctrl-C and SIGTERM are the game's own (platform/core/Interrupt.h), not a window close.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         // Game controllers are optional; a machine without the joystick subsystem still plays.
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

@@ -53,11 +53,9 @@ UiRenderer::UiRenderer(GlTextures& textures) : textures_(textures) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(2 * sizeof(float)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, glBufferOffset(2 * sizeof(float)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, glBufferOffset(4 * sizeof(float)));
     glBindVertexArray(0);
 }
 
@@ -105,14 +103,14 @@ void UiRenderer::flush() {
 }
 
 void UiRenderer::text(const std::string& s, float pixels, const UiRect& r, HAlign align,
-                      const Color& c) {
+                      const Color& c, VAlign valign) {
     Font* font = Font::defaultFont();
     if (!font || s.empty() || pixels <= 0) return;
     const FontSize& fs = font->size(pixels);
     const GlTexture* atlas = textures_.fontAtlas(fs);
     if (!atlas) return;
     glyphs_.clear();
-    font->layout(s, pixels, r.x, r.y, r.w, r.h, align, glyphs_);
+    font->layout(s, pixels, r.x, r.y, r.w, r.h, align, glyphs_, valign);
     useTexture(atlas->id, &fs);
     for (const GlyphQuad& g : glyphs_) quad(g.x0, g.y0, g.x1, g.y1, g.s0, g.t0, g.s1, g.t1, c);
 }
@@ -163,9 +161,10 @@ int UiRenderer::draw(const UiDrawList& list, const std::vector<GuiLabel>& labels
         }
     }
     for (const GuiLabel& l : labels) {
-        // GUI rectangles count from the top-left corner.
+        // GUI rectangles count from the top-left corner, and their text hangs from the top:
+        // a font taller than the label grows down into the screen, not past its top edge.
         UiRect r{l.rect.x, static_cast<float>(height) - l.rect.y - l.rect.h, l.rect.w, l.rect.h};
-        text(l.text, l.fontSize, r, HAlign::Left, l.color);
+        text(l.text, l.fontSize, r, HAlign::Left, l.color, VAlign::Top);
     }
     flush();
     glBindVertexArray(0);

@@ -29,7 +29,8 @@ private:
               const Color& c);
     void useTexture(unsigned id, const FontSize* atlas = nullptr);
     void rect(const UiRect& r, const Color& c);
-    void text(const std::string& s, float pixels, const UiRect& r, HAlign align, const Color& c);
+    void text(const std::string& s, float pixels, const UiRect& r, HAlign align, const Color& c,
+              VAlign valign = VAlign::Middle);
     void flush();
 
     GlTextures& textures_;

@@ -15,10 +15,13 @@
 #include "platform/audio/SoundSource.h"
 #include "platform/audio_openal/OpenAlOutput.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Interrupt.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainLoopPulse.h"
 #include "platform/input/Cursor.h"
 #include "platform/input/InputMap.h"
 #include "platform/input/SdlInput.h"
+#include "platform/input/UiNavigator.h"
 #include "platform/input/UiPointer.h"
 #include "platform/window/GlOffscreenTarget.h"
 #include "platform/window/GlRenderer.h"
@@ -87,6 +90,8 @@ bool displayAvailable() {
     // Without a display SDL would fall back to an invisible off-screen driver; that is no
     // place to play, so a display must be named.
     if (!explicitDriver && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
+    // Ctrl-C and SIGTERM are the game's own (platform/core/Interrupt.h), not a window close.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // A named display that does not answer (no server behind $DISPLAY) makes SDL fall through
     // to the invisible drivers too: only a driver that shows something counts, unless the
@@ -118,6 +123,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
                        : InputMap::loadOrCreate(
                              (std::filesystem::path(opts.dataDir) / "input.yaml").string()));
     UiPointer::install(engine);
+    UiNavigator::install(engine);
     RendererAttachment attach(engine, opts.contentDir);
     if (opts.sound)
         if (AudioSystem* audio = AudioSystem::of(engine))
@@ -145,7 +151,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
     double runSeconds = 0;
     Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
-    while (!closed && !engine.quitRequested()) {
+    while (!closed && !engine.quitRequested() && !interruptSignal()) {
         bool paused = opts.pauseWhenUnfocused && (!focused || minimized);
         SDL_Event e;
         // In the background the loop idles on the event queue instead of spinning.
@@ -194,6 +200,8 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
         }
         bool nowPaused = opts.pauseWhenUnfocused && (!focused || minimized);
         if (nowPaused != paused) setSuspended(engine, nowPaused);
+        // A minimised window may get no frame time at all from the system: not a hang.
+        MainLoopPulse::setMinimised(minimized);
 
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = static_cast<double>(now - last) / static_cast<double>(freq);
@@ -210,6 +218,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
         engine.step(dt);
         runSeconds += std::min(dt, static_cast<double>(Time::maxDelta));
         if (!nowPaused) window.swap();
+        MainLoopPulse::frameDone(engine);
 
         // Without vsync (or when the driver ignores it) keep to about 240 frames a second.
         double spent =
@@ -217,6 +226,9 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
         if (spent < 1.0 / 240) SDL_Delay(static_cast<Uint32>((1.0 / 240 - spent) * 1000));
     }
     setSuspended(engine, false);
+    MainLoopPulse::setMinimised(false);
+    MainLoopPulse::loopEnded();
+    if (int sig = interruptSignal()) return interruptExitCode(sig);
     return closed && !engine.quitRequested() ? 0 : engine.exitCode();
 }
 
@@ -242,6 +254,7 @@ int renderScreenshot(Engine& engine, const ScreenshotOptions& opts, const FrameH
     Log::info("screenshot: " + window.glDescription());
     engine.screen().resize(w, h);
     UiPointer::install(engine);
+    UiNavigator::install(engine);
     int rc = 0;
     {
         RendererAttachment attach(engine, opts.contentDir);
@@ -253,8 +266,10 @@ int renderScreenshot(Engine& engine, const ScreenshotOptions& opts, const FrameH
             bool last = i == frames - 1 || engine.quitRequested();
             r.drawing = last;
             engine.step(engine.quitRequested() ? 0.0 : step);
+            MainLoopPulse::frameDone(engine);
             if (last) break;
         }
+        MainLoopPulse::loopEnded();
         if (!writePng(opts.path, w, h, target.read())) {
             Log::error("screenshot: " + opts.path + " cannot be written");
             rc = 1;

@@ -18,6 +18,10 @@
 #include "platform/ui/TextLabel.h"
 #include "progress/SavedKeys.h"
 #include "progress/StoreScriptHandler.h"
+#ifdef HEIST_HAS_AUDIO_OPENAL
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio_openal/OpenAlOutput.h"
+#endif
 #include "tests/support/LabelTrace.h"
 
 namespace fs = std::filesystem;
@@ -166,9 +170,10 @@ TEST_F(Game, AReportedSuccessPaysOnceUnlocksCountsUpAndTheButtonsLoadTheRightSce
     EXPECT_TRUE(showing("Canvas/CompleteScreen"));
     EXPECT_EQ(store().getInt(keys::TotalCoinsEarned), 50 + kRewards[1]);
     EXPECT_EQ(store().getInt(keys::TotalLevelsUnlocked), 2);
+    ASSERT_EQ(kRewards[1], 400);
     EXPECT_EQ(textsOf("Canvas/CompleteScreen/Coins"),
-              (std::vector<std::string>{"0", "25", "50", "75", "100", "125", "150", "175", "200",
-                                        "225", "250"}));
+              (std::vector<std::string>{"0", "40", "80", "120", "160", "200", "240", "280", "320",
+                                        "360", "400"}));
     EXPECT_EQ(engine->timeScale(), 0);
 
     // Restart: whole percentages, each followed by "%", then a fresh run of the same mission.
@@ -218,6 +223,79 @@ TEST_F(Game, AReportedSuccessPaysOnceUnlocksCountsUpAndTheButtonsLoadTheRightSce
                             "level_started_GP_Success_Home_",
                         }));
 }
+
+// Keys and gamepad: P or start pauses and resumes, Escape closes the topmost dialog; while the
+// loading screen or a result screen shows they do not pause the mission under it.
+TEST_F(Game, PauseAndCancelKeysWorkTheMissionsDialogs) {
+    start();
+    auto press = [&](const char* button, double at) {
+        return std::to_string(at) + " button " + button + " down\n" + std::to_string(at + 0.05) +
+               " button " + button + " up\n";
+    };
+    // At 1 s the loading screen still shows: the key changes nothing.
+    script(press("Pause", 1), 1.5);
+    EXPECT_FALSE(showing("Canvas/PauseScreen"));
+    ASSERT_TRUE(runUntil([&] { return showing("Canvas/ObjectiveDialog"); }, 10));
+    script(press("Cancel", 0), 0.2);
+    EXPECT_FALSE(showing("Canvas/ObjectiveDialog")) << "Escape closes the objective dialog";
+    EXPECT_FALSE(showing("Canvas/PauseScreen")) << "and only that";
+    script(press("Pause", 0), 0.2);
+    EXPECT_TRUE(showing("Canvas/PauseScreen"));
+    EXPECT_EQ(engine->timeScale(), 0);
+    script(press("Cancel", 0), 0.2);
+    EXPECT_FALSE(showing("Canvas/PauseScreen"));
+    EXPECT_EQ(engine->timeScale(), 1);
+
+    // Down then Submit on the pause dialog presses its first button, Resume.
+    script(press("Pause", 0) + press("Down", 0.1) + press("Submit", 0.2), 0.4);
+    EXPECT_FALSE(showing("Canvas/PauseScreen"));
+    EXPECT_EQ(engine->timeScale(), 1);
+
+    script("0 call Gameplay GameplayScript_Handler.levelFail_CompleteStatusEvent false\n", 2.5);
+    ASSERT_TRUE(showing("Canvas/FailedScreen"));
+    script(press("Pause", 0), 0.2);
+    EXPECT_FALSE(showing("Canvas/PauseScreen")) << "no pause over a result";
+    script(press("Cancel", 0), 0.2);
+    EXPECT_TRUE(runUntil([&] { return engine->activeSceneName() == "menu"; }, 5))
+        << "Escape on a result screen goes home";
+}
+
+#ifdef HEIST_HAS_AUDIO_OPENAL
+// A scripted minute of a mission rendered through OpenAL Soft's loopback device: music,
+// clicks and the result jingle mix to something audible that never clips.
+TEST_F(Game, AScriptedMinuteMixesAudiblyWithoutClipping) {
+    start();
+    std::string error;
+    auto loop = OpenAlOutput::openLoopback(48000, error);
+    if (!loop) GTEST_SKIP() << error;
+    OpenAlOutput* out = loop.get();
+    AudioSystem::of(*engine)->setOutput(std::move(loop));
+    std::string text =
+        "0 set FirstTimeComing_1 int 1\n"
+        "5 click Canvas/ObjectiveDialog/StartButton\n"
+        "20 click Canvas/HUD/PauseButton\n"
+        "25 click Canvas/PauseScreen/ResumeButton\n"
+        "50 call Gameplay GameplayScript_Handler.levelFail_CompleteStatusEvent true\n";
+    auto s = Script::parse(text, "mix.script", error);
+    ASSERT_TRUE(s) << error;
+    std::vector<float> buf(800 * 2);  // one 60 fps frame of stereo at 48 kHz
+    double energy = 0, peak = 0;
+    std::size_t samples = 0;
+    for (long f = 0; f < 60 * 60; ++f) {
+        s->runDue(*engine, static_cast<double>(f) / 60);
+        engine->step(1.0 / 60);
+        out->render(buf.data(), 800);
+        for (float x : buf) {
+            energy += double(x) * x;
+            peak = std::max(peak, std::fabs(double(x)));
+        }
+        samples += buf.size();
+    }
+    const double rms = std::sqrt(energy / static_cast<double>(samples));
+    EXPECT_GT(rms, 0.01) << "the minute is not silent";
+    EXPECT_LT(peak, 1.0) << "and never clips";
+}
+#endif
 
 TEST_F(Game, NextAfterTheLastMissionPicksAnEarlierOne) {
     start();

@@ -1,11 +1,15 @@
 // The heist command as a player or a bot runs it: exit codes, messages and log lines.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -60,6 +64,22 @@ TEST_F(Cli, BadStartsEndWithAClearMessageAndExitCodeTwo) {
         {"--headless --data-dir " + (blocked / "sub").string(), "cannot create the data directory"},
         {"--headless " + data() + " --script " + file("bad.script", "1 click A\nlater quit\n"),
          "bad.script:2: expected a time"},
+        // Numbers are plain decimals inside their range; nothing that could run forever.
+        {"--headless --seconds nan", "--seconds needs a number"},
+        {"--headless --seconds inf", "--seconds needs a number"},
+        {"--headless --seconds 1e400", "--seconds needs a number"},
+        {"--headless --seconds 0x10", "--seconds needs a number"},
+        {"--headless --seconds -1", "--seconds needs a number"},
+        {"--headless --seconds 99999999999", "--seconds needs a number"},
+        {"--headless --frames 99999999999999999999", "--frames needs a whole number"},
+        {"--headless --frames 0x10", "--frames needs a whole number"},
+        {"--headless --fps 1e3", "--fps needs a number"},
+        {"--headless --seed 18446744073709551616", "--seed needs a whole number"},
+        {"--headless --seconds 1 --seconds 2", "--seconds is given twice"},
+        {"--headless --scene 1 --scene 2", "--scene is given twice"},
+        {"--headless --size 640x480", "give --screenshot too"},
+        {"--screenshot x.png --size 99999x480", "--size needs WxH"},
+        {"--screenshot x.png --size 640", "--size needs WxH"},
     };
     for (const Case& c : cases) {
         Outcome r = heist(c.args);
@@ -81,6 +101,92 @@ TEST_F(Cli, HeadlessRunPrintsStampedLinesAndQuitsCleanly) {
     Outcome get = heist("settings get Probe " + data());
     EXPECT_EQ(get.code, 0);
     EXPECT_EQ(get.output, "7\n");
+}
+
+// Bots and CI read the exit code: a run whose script or content failed somewhere ends with 1
+// and says so in its last line, even when the game itself went on.
+TEST_F(Cli, FaultsDuringARunEndItWithExitCodeOneAndASummary) {
+    struct Case {
+        std::string name, script, fault;
+    };
+    const Case cases[] = {
+        {"no such object", "0.5 click Canvas/Nowhere\n", "no button at 'Canvas/Nowhere'"},
+        {"unknown axis", "0.5 axis Sideways 1\n", "no axis 'Sideways'"},
+        {"unknown button", "0.5 button Teleport down\n", "no button 'Teleport'"},
+        {"failed load", "0.5 load nowhere\n", "no scene 'nowhere'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome r = heist("--headless --scene 1 --seconds 2 " + data() + " --script " +
+                          file("s.script", c.script));
+        EXPECT_EQ(r.code, 1) << r.output;
+        std::string last = r.output.substr(r.output.rfind("run ended"));
+        EXPECT_NE(last.find("1 fault: script"), std::string::npos) << last;
+        EXPECT_NE(last.find(c.fault), std::string::npos) << last;
+    }
+    Outcome clean = heist("--headless --scene 1 --seconds 1 " + data());
+    EXPECT_EQ(clean.code, 0) << clean.output;
+    EXPECT_NE(clean.output.find("run ended (time limit): 60 frames, 1.000 s game time"),
+              std::string::npos)
+        << clean.output;
+
+    // A scene with faults builds nothing; the run goes on and fails at its end.
+    fs::path content = dir / "content";
+    fs::create_directories(content / "scenes");
+    std::ofstream(content / "build.yaml") << "scenes:\n  - {name: only, file: scenes/only.yaml}\n";
+    std::ofstream(content / "scenes/only.yaml")
+        << "objects:\n  - name: A\n    components:\n      - {type: NoSuchThing}\n";
+    Outcome broken = heist("--headless --seconds 1 --content " + content.string() + " " + data());
+    EXPECT_EQ(broken.code, 1) << broken.output;
+    EXPECT_NE(broken.output.find("fault: scene 'only' failed to load"), std::string::npos)
+        << broken.output;
+}
+
+TEST_F(Cli, TheLogFileMayLiveInAFolderThatDoesNotExistYet) {
+    fs::path log = dir / "logs" / "today" / "run.log";
+    Outcome r = heist("--headless --scene 1 --seconds 1 --log " + log.string() + " " + data());
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_TRUE(fs::exists(log));
+}
+
+// Ctrl-C or SIGTERM: the run stops at the next frame, closes its save, leaves whole lines in
+// its log with the summary last, and exits 128 + the signal.
+TEST_F(Cli, AnInterruptEndsTheRunCleanly) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        fs::path log = dir / ("run" + std::to_string(sig) + ".log");
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int devnull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devnull, 1);
+            ::setenv("ALSOFT_DRIVERS", "null", 1);
+            ::unsetenv("DISPLAY");
+            std::string d = (dir / "data").string(), l = log.string();
+            ::execl(HEIST_BINARY, HEIST_BINARY, "--headless", "--scene", "1", "--fps", "30",
+                    "--seconds", "100000", "--data-dir", d.c_str(), "--log", l.c_str(), nullptr);
+            ::_exit(127);
+        }
+        // Wait until the run is going (its log has lines), then interrupt it.
+        for (int i = 0; i < 200 && (!fs::exists(log) || fs::file_size(log) == 0); ++i)
+            ::usleep(20000);
+        ::usleep(200000);
+        ::kill(pid, sig);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal instead of stopping";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+        std::ifstream in(log);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.back(), '\n') << "the log ends on a whole line";
+        std::string last = text.substr(text.rfind('\n', text.size() - 2) + 1);
+        EXPECT_NE(last.find(sig == SIGINT ? "run ended (interrupted (SIGINT))"
+                                          : "run ended (interrupted (SIGTERM))"),
+                  std::string::npos)
+            << last;
+        EXPECT_NE(last.find("exit code " + std::to_string(128 + sig)), std::string::npos) << last;
+    }
 }
 
 TEST_F(Cli, ATapAtAButtonsScreenPositionReachesTheSameClickAsClickingItByPath) {

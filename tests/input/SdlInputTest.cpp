@@ -129,6 +129,29 @@ TEST_F(Mapping, MouseMovesAxesPerFrameAndPointsInScreenPixels) {
     EXPECT_TRUE(input.buttonUp("Fire1"));
 }
 
+// A quick click, a touchpad tap or any press during a slow frame brings the press and the
+// release within one frame: both must arrive, in order.
+TEST_F(Mapping, APressAndReleaseWithinOneFrameStillCount) {
+    sdl.handleEvent(mouseButton(SDL_BUTTON_LEFT, true, 50, 50));
+    sdl.handleEvent(mouseButton(SDL_BUTTON_LEFT, false, 52, 50));
+    sdl.handleEvent(key(SDL_SCANCODE_SPACE, true));
+    sdl.handleEvent(key(SDL_SCANCODE_SPACE, false));
+    sdl.handleEvent(padButton(SDL_CONTROLLER_BUTTON_START, true));
+    sdl.handleEvent(padButton(SDL_CONTROLLER_BUTTON_START, false));
+    frame();
+    ASSERT_EQ(input.pointerEvents().size(), 2u);
+    EXPECT_TRUE(input.pointerEvents()[0].pressed);
+    EXPECT_FALSE(input.pointerEvents()[1].pressed);
+    EXPECT_FALSE(input.pointerPressed());
+    EXPECT_TRUE(input.buttonDown("Fire1"));
+    EXPECT_TRUE(input.buttonDown("Jump"));
+    EXPECT_TRUE(input.buttonDown("Pause"));
+    frame();
+    EXPECT_TRUE(input.pointerEvents().empty());
+    EXPECT_TRUE(input.buttonUp("Jump"));
+    EXPECT_FALSE(input.button("Jump"));
+}
+
 TEST_F(Mapping, ARemappedFileTakesEffect) {
     InputMap m = InputMap::defaults();
     for (auto& b : m.buttons)

@@ -48,6 +48,17 @@ TEST_F(Pointer, PressAndReleaseOnTheSameButtonClicksOnce) {
     EXPECT_EQ(playClicks, 1);
 }
 
+TEST_F(Pointer, APressAndReleaseWithinOneFrameClick) {
+    engine.input().setPointer(onPlay, true);
+    engine.input().setPointer(onPlay, false);
+    engine.step(1.0 / 60);
+    EXPECT_EQ(playClicks, 1);
+    engine.input().setPointer(onPlay, true);
+    engine.input().setPointer(onQuit, false);  // slid off within the frame
+    engine.step(1.0 / 60);
+    EXPECT_EQ(playClicks + quitClicks, 1);
+}
+
 TEST_F(Pointer, SlidingOffOrOntoAButtonDoesNotClick) {
     frame(onPlay, true);
     frame(onQuit, false);

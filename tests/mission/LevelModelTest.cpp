@@ -87,6 +87,24 @@ TEST(LevelModel, AddCarAddsTheCarOnlyInMissionFour) {
     }
 }
 
+// The rules by mission index are data: a designer moves them to other missions (or adds an
+// eleventh) in the mission's own template.
+TEST(LevelModel, RulesByMissionIndexComeFromTheModelsFields) {
+    registerStandIns();
+    SceneOptions o;
+    o.missions[3].modelExtra =
+        "            toolRecheckMissions: [3]\n            toolRecheckTools: [2]\n"
+        "            carMission: 3\n            blackMarketFromMission: 5\n";
+    MissionRun run(o, selecting(3, {2}));
+    run.engine.createObject("Inventory")->addComponent<StoreInventory>();
+    SceneObject* market = run.at("Missions/M3/Market");
+    run.run(0.1);
+    EXPECT_EQ(run.text("Canvas/Secondary"), "M3 line 1");
+    EXPECT_FALSE(market->activeSelf()) << "the market opens from mission 5 on here";
+    run.model(3)->AddCar();
+    EXPECT_EQ(run.store().getInt("Item9"), 1);
+}
+
 TEST(LevelModel, SecondaryLinesOutsideTheListAreReported) {
     MissionRun run;
     run.run(0.1);

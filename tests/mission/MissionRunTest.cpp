@@ -75,9 +75,12 @@ TEST(MissionResult, SuccessPaysTheRewardUnlocksByTheRuleCountsUpAndFreezes) {
             << "a success sends only the success event";
         EXPECT_TRUE(run.log.contains("interstitial requested at placement Menu"));
         run.run(1);
-        EXPECT_EQ(run.textsOf("Canvas/Complete/Coins"),
-                  (std::vector<std::string>{"0", "25", "50", "75", "100", "125", "150", "175",
-                                            "200", "225", "250"}));
+        // Eleven values from 0 to the reward actually paid.
+        const auto shown = run.textsOf("Canvas/Complete/Coins");
+        ASSERT_EQ(shown.size(), 11u);
+        EXPECT_EQ(shown.front(), "0");
+        EXPECT_EQ(shown[5], std::to_string(rewardOf(c.selected) / 2));
+        EXPECT_EQ(shown.back(), std::to_string(rewardOf(c.selected)));
         EXPECT_EQ(run.engine.timeScale(), 0);
         run.run(5);
         EXPECT_EQ(run.store().getInt(keys::TotalCoinsEarned), 1000 + rewardOf(c.selected))

@@ -32,7 +32,8 @@ namespace heist::test {
 
 struct MissionSpec {
     float time = 300;
-    float cutScene = 0;  ///< 0: no cut-scene
+    float cutScene = 0;      ///< 0: no cut-scene
+    std::string modelExtra;  ///< extra LevelModel_Handler fields (12-space indent)
 };
 
 struct SceneOptions {
@@ -70,6 +71,7 @@ inline std::string gameplayYaml(const SceneOptions& o) {
         y << "            timerScript: ./Timer\n            spawnPoint: ./Spawn\n            "
              "blackMarket: ./Market\n";
         if (m.cutScene > 0) y << "            cutScene: ./Cut\n";
+        y << m.modelExtra;
         y << "            ShowObjective:\n";
         y << "              - {target: ., component: LevelModel_Handler, op: "
              "ShowsecondaryObjectives, arg: 0}\n";

@@ -28,6 +28,21 @@ TEST(Timer, CountsDownInGameTimeAndShowsTheValueBeforeTheFramesSubtraction) {
     EXPECT_EQ(run.text("Canvas/Timer"), " 04 : 00");
 }
 
+// A step spans at least 0.01 s of game time, so above 100 frames per second it covers several
+// frames; the clock must still lose exactly the time played.
+TEST(Timer, LosesTheTimePlayedWhateverTheFrameRate) {
+    for (double fps : {30.0, 60.0, 144.0, 200.0, 500.0}) {
+        SCOPED_TRACE(fps);
+        MissionRun run;
+        run.run(1);
+        TimerScript* t = run.timer(0);
+        ASSERT_NE(t, nullptr);
+        const float before = t->time;
+        for (int i = 0; i < static_cast<int>(10 * fps); ++i) run.engine.step(1.0 / fps);
+        EXPECT_NEAR(before - t->time, 10.0, 0.03);
+    }
+}
+
 TEST(Timer, TurnsRedJustBelowFifteenSecondsAndStaysRed) {
     MissionRun run;
     run.run(1);
