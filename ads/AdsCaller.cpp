@@ -20,7 +20,7 @@ void AdsCaller::probe() {
     }
     Ref<AdsCaller> self(this);
     // InternetResponce: whatever the probe answered, make the attempt.
-    p->CheckInternetConnection([self](bool, const Ping*) {
+    p->CheckInternetConnection([self](bool, const ProbePing&) {
         if (AdsCaller* c = self.get()) c->interstitialAttempt();
     });
 }

@@ -10,8 +10,6 @@
 
 namespace heist {
 
-class Ping;
-
 class AdsCaller : public ScriptComponent {
 public:
     /// Placement of this trigger; nothing reads it.

@@ -5,7 +5,9 @@
 #include "platform/adsdk/AdSdk.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#ifdef HEIST_ADS_CONNECTIVITY
 #include "platform/device/Connectivity.h"
+#endif
 #include "progress/SavedKeys.h"
 
 namespace heist {
@@ -15,7 +17,11 @@ bool gNoSdkReported = false;
 }
 
 bool deviceReachable(Engine& engine) {
+#ifdef HEIST_ADS_CONNECTIVITY
     return Connectivity::reachabilityOf(engine) != Reachability::NotReachable;
+#else
+    return engine.device().reachability() != Reachability::NotReachable;
+#endif
 }
 
 bool consentGiven(Engine& engine) {

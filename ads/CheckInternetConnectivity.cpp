@@ -2,25 +2,20 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#ifdef HEIST_ADS_CONNECTIVITY
 #include "platform/device/Connectivity.h"
 #include "platform/device/Ping.h"
+#endif
 
 namespace heist {
 
-namespace {
-/// A ping for runs without the connectivity service: it never ends.
-class SilentPing final : public Ping {
-public:
-    explicit SilentPing(std::string t) : target_(std::move(t)) {}
-    bool isDone() override { return false; }
-    int time() const override { return -1; }
-    double timeMs() const override { return -1; }
-    const std::string& target() const override { return target_; }
-
-private:
-    std::string target_;
+/// The platform's ping. Without the device layer (a build that leaves it out) no ping is ever
+/// answered, so every probe ends by its time-out.
+struct CheckInternetConnectivity::Pinging {
+#ifdef HEIST_ADS_CONNECTIVITY
+    std::unique_ptr<Ping> ping;
+#endif
 };
-}  // namespace
 
 void CheckInternetConnectivity::onCreate() {
     if (!_instance.get()) _instance = Ref<CheckInternetConnectivity>(this);
@@ -44,13 +39,25 @@ void CheckInternetConnectivity::CheckInternetConnection(Answer action) {
     routine_ = startRoutine(probeRoutine(), "probe");
 }
 
+bool CheckInternetConnectivity::pingDone() {
+#ifdef HEIST_ADS_CONNECTIVITY
+    if (ping_ && ping_->ping && ping_->ping->isDone()) {
+        last_.done = true;
+        last_.time = ping_->ping->time();
+        return true;
+    }
+#endif
+    return false;
+}
+
 Routine CheckInternetConnectivity::probeRoutine() {
     WaitReal step = waitReal(0.05);
-    if (Connectivity* c = Connectivity::of(engine()))
-        ping_ = c->ping(target);
-    else
-        ping_ = std::make_unique<SilentPing>(target);
-    while (!ping_->isDone() && tempTime < timeOut) {
+    ping_ = std::make_shared<Pinging>();
+    last_ = ProbePing{target, false, -1};
+#ifdef HEIST_ADS_CONNECTIVITY
+    if (Connectivity* c = Connectivity::of(engine())) ping_->ping = c->ping(target);
+#endif
+    while (!pingDone() && tempTime < timeOut) {
         tempTime += engine().time().delta;
         co_await step;
     }
@@ -58,13 +65,13 @@ Routine CheckInternetConnectivity::probeRoutine() {
 }
 
 void CheckInternetConnectivity::PingFinished() {
-    bool passed = tempTime < timeOut && ping_ && ping_->isDone() && ping_->time() < kPassBelowMs;
+    bool passed = tempTime < timeOut && last_.done && last_.time < kPassBelowMs;
     busy_ = false;
     tempTime = 0;
     Answer a = std::move(answer_);
     answer_ = nullptr;
-    std::unique_ptr<Ping> p = std::move(ping_);
-    if (a) a(passed, p.get());
+    ping_.reset();
+    if (a) a(passed, last_);
 }
 
 void CheckInternetConnectivity::reflect(TypeBuilder<CheckInternetConnectivity>& t) {

@@ -15,13 +15,21 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Registry.h"
 #include "platform/core/ScriptComponent.h"
-#include "platform/device/Ping.h"
 
 namespace heist {
 
+/// The probe's ping as its answer reports it.
+struct ProbePing {
+    std::string target;
+    bool done = false;
+    /// The platform's time in whole milliseconds: -1 while running, a time that never passes
+    /// (Ping::kNoEcho) after an end without an echo.
+    int time = -1;
+};
+
 class CheckInternetConnectivity : public ScriptComponent {
 public:
-    using Answer = std::function<void(bool passed, const Ping* ping)>;
+    using Answer = std::function<void(bool passed, const ProbePing& ping)>;
 
     /// The probe every caller uses: the first live one.
     static inline Ref<CheckInternetConnectivity> _instance;
@@ -47,13 +55,16 @@ public:
     static void reflect(TypeBuilder<CheckInternetConnectivity>& t);
 
 private:
+    struct Pinging;  // the platform's ping, when this build has one
     Routine probeRoutine();
+    bool pingDone();
     void PingFinished();
 
     float tempTime = 0;
     bool busy_ = false;
     Answer answer_;
-    std::unique_ptr<Ping> ping_;
+    std::shared_ptr<Pinging> ping_;
+    ProbePing last_;
     RoutineHandle routine_;
 };
 

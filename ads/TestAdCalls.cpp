@@ -158,7 +158,7 @@ void TestAdCalls::LoadScene() {
     engine().loadScene(0);
 }
 
-void TestAdCalls::Load(std::string which) {
+void TestAdCalls::Load(const std::string& which) {
     IntitializeAdmob* admob = IntitializeAdmob::_instance.get();
     ApplovinAds* applovin = ApplovinAds::instance.get();
     AdsManager_QT* f = AdsManager_QT::instance.get();
@@ -179,7 +179,7 @@ void TestAdCalls::Load(std::string which) {
     refresh();
 }
 
-void TestAdCalls::Show(std::string which) {
+void TestAdCalls::Show(const std::string& which) {
     IntitializeAdmob* admob = IntitializeAdmob::_instance.get();
     ApplovinAds* applovin = ApplovinAds::instance.get();
     AdsManager_QT* f = AdsManager_QT::instance.get();

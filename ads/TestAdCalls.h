@@ -33,8 +33,8 @@ public:
     /// Loads or shows one format of one network: "AdMob interstitial", "AdMob rewarded",
     /// "AdMob banner", "AdMob rewarded_interstitial", "AppLovin interstitial",
     /// "AppLovin rewarded".
-    void Load(std::string which);
-    void Show(std::string which);
+    void Load(const std::string& which);
+    void Show(const std::string& which);
 
     /// The text of the status labels (tests and headless runs).
     std::string admobStatusText() const;

@@ -24,7 +24,7 @@ void WatchRewardedVideoAd::CallRewardedAd() {
         CheckInternetConnectivity* probe = CheckInternetConnectivity::live();
         if (!probe) throw std::runtime_error("no connectivity probe");
         Ref<WatchRewardedVideoAd> self(this);
-        probe->CheckInternetConnection([self](bool passed, const Ping*) {
+        probe->CheckInternetConnection([self](bool passed, const ProbePing&) {
             if (WatchRewardedVideoAd* d = self.get()) d->InternetResponce(passed);
         });
     } catch (const std::exception& e) {

@@ -220,7 +220,7 @@ std::string withQuery(std::string_view address,
     return a + fragment;
 }
 
-AddressPolicy::AddressPolicy(std::string catalogueRoot) {
+AddressPolicy::AddressPolicy(const std::string& catalogueRoot) {
     if (catalogueRoot.empty()) return;
     std::error_code ec;
     fs::path p = fs::weakly_canonical(fs::absolute(catalogueRoot, ec), ec);

@@ -29,7 +29,7 @@ class AddressPolicy {
 public:
     /// `catalogueRoot`: the folder whose files may be read (the content's ads/ folder); empty
     /// allows no file at all.
-    explicit AddressPolicy(std::string catalogueRoot = {});
+    explicit AddressPolicy(const std::string& catalogueRoot = {});
 
     /// Checks `address`, first resolved against `base` when it is relative (a document's own
     /// address). Folders pass only when `allowFolder` is set (a catalogue as ad server).

@@ -9,7 +9,9 @@
 #include "platform/adsdk/VastMacros.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#ifdef HEIST_ADSDK_CONNECTIVITY
 #include "platform/device/Connectivity.h"
+#endif
 
 namespace heist {
 
@@ -23,6 +25,14 @@ std::string describeCreative(const ResolvedAd& ad) {
     std::snprintf(buf, sizeof buf, "%dx%d, %.1f s", w, h, c.duration);
     std::string title = ad.adTitle.empty() ? ad.adId : ad.adTitle;
     return "'" + title + "' (" + (c.type.empty() ? c.source : c.type) + " " + buf + ")";
+}
+
+bool deviceOffline(Engine& engine) {
+#ifdef HEIST_ADSDK_CONNECTIVITY
+    return Connectivity::reachabilityOf(engine) == Reachability::NotReachable;
+#else
+    return engine.device().reachability() == Reachability::NotReachable;
+#endif
 }
 
 MacroValues requestMacros(const AdClient& client, Engine* engine) {
@@ -247,7 +257,7 @@ void AdClient::send(const std::shared_ptr<Ad>& ad) {
     if (!consent_)
         return failNow(*ad, AdErrorCode::NoConsent,
                        "no ad is requested before the privacy policy is accepted");
-    if (engine && Connectivity::reachabilityOf(*engine) == Reachability::NotReachable)
+    if (engine && deviceOffline(*engine))
         return failNow(*ad, AdErrorCode::NetworkError, "the device is offline");
     if (ad->unit_.empty()) return failNow(*ad, AdErrorCode::InvalidRequest, "no unit identifier");
     std::string why;

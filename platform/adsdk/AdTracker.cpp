@@ -30,7 +30,7 @@ void AdTracker::request(const std::vector<std::string>& addresses, const MacroVa
             }
             ++requested_;
             if (c.kind != AddressKind::Web) continue;
-            FetchResult r = fetcher.get(c, timeout_, 64 * 1024);
+            FetchResult r = fetcher.get(c, timeout_, std::size_t{64} * 1024);
             if (!r.ok() && r.status != FetchResult::Status::Cancelled) {
                 std::string line = "Ads: " + what + ": tracking request failed: " + r.message;
                 toMainLoop_([line] { Log::info(line); });

@@ -90,7 +90,7 @@ TEST(ConnectivityProbe, PassesBelow120MillisecondsAndWithinItsTimeOut) {
         w.build();
         int answers = 0;
         bool passed = false;
-        w.probe->CheckInternetConnection([&](bool p, const Ping*) {
+        w.probe->CheckInternetConnection([&](bool p, const ProbePing&) {
             ++answers;
             passed = p;
         });
@@ -110,8 +110,8 @@ TEST(ConnectivityProbe, ARequestWhileBusyIsDroppedAndItsAnswerNeverComes) {
     w.build();
     w.startAll();
     int first = 0, second = 0;
-    w.probe->CheckInternetConnection([&](bool, const Ping*) { ++first; });
-    w.probe->CheckInternetConnection([&](bool, const Ping*) { ++second; });
+    w.probe->CheckInternetConnection([&](bool, const ProbePing&) { ++first; });
+    w.probe->CheckInternetConnection([&](bool, const ProbePing&) { ++second; });
     // A rewarded request while the probe runs does nothing: no ad, no hook.
     test::Requester button(w.engine);
     button.caller->CallRewardedVideo();
