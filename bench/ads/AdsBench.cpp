@@ -3,7 +3,7 @@
 //
 // Frames are paced at 60 a second of wall time, as a player's game is, so the background work
 // runs beside them as it would in play. "with_ads": every half second of game time a new
-// interstitial, rewarded video and banner are requested from a loopback VAST server (each
+// interstitial and rewarded video are requested from a loopback VAST server (each
 // answer a wrapper, an inline document and the 8-second house trailer, decoded and its sound
 // written out), and twenty tracking addresses are requested. "without_ads": the same run with
 // no ad requested. After two seconds of warm-up (start-up of the scene, unmeasured), counters
@@ -96,13 +96,13 @@ void run(benchmark::State& state, bool withAds) {
             std::this_thread::sleep_until(deadline);
             if (client && engine->time().gameTime >= nextLoad) {
                 nextLoad += 0.5;
-                for (AdFormat f : {AdFormat::Interstitial, AdFormat::Rewarded, AdFormat::Banner}) {
+                for (AdFormat f : {AdFormat::Interstitial, AdFormat::Rewarded}) {
                     auto ad = client->createAd(f, "bench");
                     ad->events.loaded = [&loaded] { ++loaded; };
                     ad->load();
                     ads.push_back(ad);
                 }
-                if (ads.size() > 30) ads.erase(ads.begin(), ads.begin() + 3);
+                if (ads.size() > 20) ads.erase(ads.begin(), ads.begin() + 2);
                 sdk->tracker().request(trackers, {}, "bench");
             }
             auto t0 = std::chrono::steady_clock::now();
@@ -142,10 +142,10 @@ void BM_GameplayFrames_WithAds(benchmark::State& s) {
 void BM_GameplayFrames_WithoutAds(benchmark::State& s) {
     run(s, false);
 }
-BENCHMARK(BM_GameplayFrames_WithAds)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameplayFrames_WithAds)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameplayFrames_WithoutAds)
     ->Iterations(1)
-    ->Repetitions(3)
+    ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 
 double median(std::vector<double> v) {

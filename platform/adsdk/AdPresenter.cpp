@@ -243,6 +243,13 @@ bool AdPresenter::closeOffered() const {
 }
 
 void AdPresenter::update() {
+    // A banner whose ad object its owner let go of goes with it.
+    std::erase_if(banners_, [this](const std::unique_ptr<Banner>& b) {
+        if (!b->ad.expired()) return false;
+        if (b->root) engine_.destroy(b->root.get());
+        Log::trace("ad removed: " + b->what);
+        return true;
+    });
     for (auto& b : banners_) {
         auto ad = b->ad.lock();
         if (!ad || ad->destroyed()) continue;

@@ -212,6 +212,17 @@ TEST(AdPresenter, BannersShowOnceLoadedHideAndGo) {
     ad->show();  // a destroyed banner never comes back
     h.step();
     EXPECT_EQ(h.engine.findByPath("Ad Banners/AdMob mrec"), nullptr);
+
+    // A banner whose owner lets go of its ad leaves the screen too.
+    auto other = client->createAd(AdFormat::MediumRectangle, "mrec");
+    loaded = false;
+    other->events.loaded = [&] { loaded = true; };
+    other->load();
+    ASSERT_TRUE(h.until([&] { return loaded; }));
+    EXPECT_TRUE(shown());
+    other.reset();
+    h.step(2);
+    EXPECT_EQ(h.engine.findByPath("Ad Banners/AdMob mrec"), nullptr);
 }
 
 }  // namespace
