@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/AdsCommand.h"
+#include "app/AnalyticsCommand.h"
 #include "app/Game.h"
 #include "app/GameComponents.h"
 #include "app/Options.h"
@@ -22,6 +23,9 @@
 
 #ifdef HEIST_HAS_STORE
 #include "platform/store/SettingsCommand.h"
+#endif
+#ifdef HEIST_HAS_PROGRESS
+#include "progress/SavedKeys.h"
 #endif
 #ifdef HEIST_HAS_DEVICE
 #include "platform/device/DesktopDevice.h"
@@ -176,6 +180,8 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "ads")
         return runAdsCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
                              std::cerr);
+    if (!args.empty() && args[0] == "analytics")
+        return runAnalyticsCommand(args, std::cout, std::cerr);
     if (!args.empty() && args[0] == "crashes") {
 #ifdef HEIST_HAS_CRASH
         return runCrashesCommand({args.begin() + 1, args.end()}, defaultDataDir(), std::cout,
@@ -201,7 +207,11 @@ int main(int argc, char** argv) {
             std::cerr << "heist: " << err << "\n";
             return kBadUsage;
         }
+#ifdef HEIST_HAS_PROGRESS
+        return runSettingsCommand(rest, dataDir, std::cout, std::cerr, keys::typeOf);
+#else
         return runSettingsCommand(rest, dataDir, std::cout, std::cerr);
+#endif
 #else
         std::cerr << "heist: settings are not available in this build\n";
         return kBadUsage;
