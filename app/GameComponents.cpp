@@ -25,6 +25,9 @@
 #include "platform/nav/NavComponents.h"
 #include "platform/nav/NavMeshService.h"
 #endif
+#ifdef HEIST_HAS_PLAYERKIT
+#include "platform/playerkit/PlayerkitComponents.h"
+#endif
 #ifdef HEIST_HAS_PROGRESS
 #include "progress/ProgressComponents.h"
 #endif
@@ -60,6 +63,9 @@ void registerAllComponents() {
 #endif
 #ifdef HEIST_HAS_NAV
     registerNavComponents();
+#endif
+#ifdef HEIST_HAS_PLAYERKIT
+    registerPlayerkitComponents();
 #endif
 #ifdef HEIST_HAS_PROGRESS
     registerProgressComponents();

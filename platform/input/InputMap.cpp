@@ -181,6 +181,7 @@ InputMap InputMap::defaults() {
         {"Mouse X", {}, {}, "rightx", 1, 0.2f, "x", 0.1f, false},
         {"Mouse Y", {}, {}, "righty", 1, 0.2f, "y", 0.1f, true},
         {"Mouse Scroll Wheel", {}, {}, "", 1, 0.2f, "wheel", 0.1f, false},
+        {"Lean", {"Q"}, {"X"}, "", 1, 0.2f, "", 1, false},
     };
     m.buttons = {
         {"Fire1", {"Left Ctrl"}, {"left"}, {"righttrigger"}},
@@ -193,6 +194,9 @@ InputMap InputMap::defaults() {
         {"Reload", {"R"}, {}, {"b"}},
         {"Camera", {"V"}, {}, {"rightshoulder"}},
         {"Grenade", {"G"}, {}, {"leftshoulder"}},
+        {"Prone", {"Z"}, {}, {}},
+        {"Next Weapon", {"Tab"}, {}, {"dpright"}},
+        {"Previous Weapon", {"B"}, {}, {"dpleft"}},
         {"Melee", {"F"}, {}, {"dpdown"}},
         {"Submit", {"Return", "Keypad Enter"}, {}, {"a"}},
         {"Cancel", {"Escape"}, {}, {"b"}},

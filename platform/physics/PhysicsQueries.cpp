@@ -1,6 +1,7 @@
 // Ray, line and sphere casts of PhysicsWorld.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsInternal.h"
@@ -152,17 +153,34 @@ struct PiecewiseRay : btBroadphaseRayCallback {
     }
 };
 
+/// True when the proxy belongs to one of the ignored colliders, or to a collider whose
+/// collisions with the first of them (the querying body) are switched off. Compound bodies
+/// are never ignored as a whole.
+bool ignoredProxy(const PhysicsWorld::Impl& impl, const btBroadphaseProxy* p,
+                  const QueryIgnore* ignore) {
+    if (!ignore || !ignore->ids[0]) return false;
+    auto* co = static_cast<const btCollisionObject*>(p->m_clientObject);
+    auto* o = static_cast<const PhysOwner*>(co->getUserPointer());
+    if (!o || o->isBody) return false;
+    const ColliderId id = static_cast<const ColliderRec*>(o)->id;
+    return ignore->contains(id) ||
+           (!impl.ignored.empty() &&
+            impl.ignored.count(PhysicsWorld::Impl::pairKey(ignore->ids[0], id)) > 0);
+}
+
 struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
-    ClosestSweep(const PhysicsWorld::Impl& m, std::uint32_t mask, bool triggers)
-        : impl(m), mask(mask), triggers(triggers) {}
+    ClosestSweep(const PhysicsWorld::Impl& m, std::uint32_t mask, bool triggers,
+                 const QueryIgnore* ignore = nullptr)
+        : impl(m), mask(mask), triggers(triggers), ignore(ignore) {}
     const PhysicsWorld::Impl& impl;
     std::uint32_t mask;
     bool triggers;
+    const QueryIgnore* ignore;
     ColliderRec* rec = nullptr;
     btVector3 normal{0, 0, 0}, point{0, 0, 0};
 
     bool needsCollision(btBroadphaseProxy* p) const override {
-        return acceptProxy(p, mask, triggers);
+        return acceptProxy(p, mask, triggers) && !ignoredProxy(impl, p, ignore);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
                              bool normalInWorldSpace) override {
@@ -176,6 +194,103 @@ struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
         point = r.m_hitPointLocal;
         return r.m_hitFraction;
     }
+};
+
+/// Collects the deepest contact per collider of a shape test.
+struct Contacts : btCollisionWorld::ContactResultCallback {
+    Contacts(const PhysicsWorld::Impl& m, std::uint32_t mask, bool triggers,
+             const QueryIgnore& ignore, const btCollisionObject* self,
+             std::vector<ShapeContact>& out, float margin)
+        : impl(m),
+          mask(mask),
+          triggers(triggers),
+          ignore(ignore),
+          self(self),
+          out(out),
+          margin(margin) {}
+    const PhysicsWorld::Impl& impl;
+    std::uint32_t mask;
+    bool triggers;
+    const QueryIgnore& ignore;
+    const btCollisionObject* self;
+    std::vector<ShapeContact>& out;
+    float margin;
+
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        return acceptProxy(p, mask, triggers) && !ignoredProxy(impl, p, &ignore);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
+                             int index0, const btCollisionObjectWrapper* w1, int,
+                             int index1) override {
+        // One side is the probe; the normal points from the other side's surface to the probe.
+        const bool probeFirst = w0->getCollisionObject() == self;
+        const btCollisionObjectWrapper* other = probeFirst ? w1 : w0;
+        const int child = probeFirst ? index1 : index0;
+        ColliderRec* c =
+            impl.recOf(other->getCollisionObject(),
+                       other->getCollisionObject()->getCollisionShape()->isCompound() ? child : -1);
+        if (!c || PhysicsWorld::Impl::deadComponent(*c)) return 0;
+        const float dist = cp.getDistance();
+        if (dist > margin) return 0;
+        // m_normalWorldOnB points from B toward A.
+        btVector3 n = probeFirst ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+        const btVector3 onOther = probeFirst ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA();
+        const float depth = dist < 0 ? -dist : 0.f;
+        for (ShapeContact& k : out)
+            if (k.colliderId == c->id) {
+                if (depth > k.depth) {
+                    k.depth = depth;
+                    k.normal = fromBt(n.safeNormalize());
+                    k.point = fromBt(onOther);
+                }
+                return 0;
+            }
+        ShapeContact& k = out.emplace_back();
+        k.object = c->spec.object;
+        k.collider = c->spec.component;
+        k.colliderId = c->id;
+        k.normal = fromBt(n.safeNormalize());
+        k.depth = depth;
+        k.point = fromBt(onOther);
+        return 0;
+    }
+};
+
+/// A query shape built on the stack: sphere, capsule or box. Null for a mesh.
+class ProbeShape {
+public:
+    explicit ProbeShape(const ShapeSpec& s) {
+        switch (s.type) {
+            case ShapeType::Sphere:
+                shape_ = &sphere_.emplace(std::max(s.radius, 1e-4f));
+                break;
+            case ShapeType::Capsule: {
+                const float r = std::max(s.radius, 1e-4f);
+                const float h = std::max(s.height - 2 * r, 0.f);
+                if (s.direction == 0)
+                    shape_ = &capsuleX_.emplace(r, h);
+                else if (s.direction == 2)
+                    shape_ = &capsuleZ_.emplace(r, h);
+                else
+                    shape_ = &capsule_.emplace(r, h);
+                break;
+            }
+            case ShapeType::Box:
+                shape_ = &box_.emplace(toBt(glm::max(s.size * 0.5f, Vec3(1e-4f))));
+                break;
+            case ShapeType::Mesh:
+                break;
+        }
+    }
+    btConvexShape* get() const { return shape_; }
+
+private:
+    std::optional<btSphereShape> sphere_;
+    std::optional<btCapsuleShape> capsule_;
+    std::optional<btCapsuleShapeX> capsuleX_;
+    std::optional<btCapsuleShapeZ> capsuleZ_;
+    std::optional<btBoxShape> box_;
+    btConvexShape* shape_ = nullptr;
 };
 
 /// Normalises a query direction and length; false for a query that cannot hit anything.
@@ -255,6 +370,48 @@ bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& dire
         fill(*hit, *cb.rec, fromBt(cb.point), fromBt(cb.normal.safeNormalize()),
              cb.m_closestHitFraction * maxDistance);
     return true;
+}
+
+bool PhysicsWorld::shapeCast(const ShapeSpec& shape, const Vec3& position, const Quat& rotation,
+                             const Vec3& direction, float maxDistance, RaycastHit* hit,
+                             std::uint32_t layerMask, QueryTriggers triggers,
+                             const QueryIgnore& ignore) {
+    Vec3 unit;
+    if (!prepare(direction, maxDistance, unit)) return false;
+    ProbeShape probe(shape);
+    if (!probe.get()) return false;
+    Impl& m = *impl_;
+    m.syncMoving();
+    const Vec3 start = position + rotation * shape.center;
+    const btQuaternion q = toBt(rotation);
+    btTransform from(q, toBt(start));
+    btTransform to(q, toBt(start + unit * maxDistance));
+    ClosestSweep cb(m, layerMask, hitsTriggers(triggers, queriesHitTriggers), &ignore);
+    m.world->convexSweepTest(probe.get(), from, to, cb, 0.f);
+    if (!cb.rec) return false;
+    if (hit)
+        fill(*hit, *cb.rec, fromBt(cb.point), fromBt(cb.normal.safeNormalize()),
+             cb.m_closestHitFraction * maxDistance);
+    return true;
+}
+
+std::size_t PhysicsWorld::shapeContacts(const ShapeSpec& shape, const Vec3& position,
+                                        const Quat& rotation, std::vector<ShapeContact>& out,
+                                        float margin, std::uint32_t layerMask,
+                                        QueryTriggers triggers, const QueryIgnore& ignore) {
+    out.clear();
+    ProbeShape probe(shape);
+    if (!probe.get()) return 0;
+    Impl& m = *impl_;
+    m.syncMoving();
+    btCollisionObject self;
+    self.setCollisionShape(probe.get());
+    self.setWorldTransform(btTransform(toBt(rotation), toBt(position + rotation * shape.center)));
+    Contacts cb(m, layerMask, hitsTriggers(triggers, queriesHitTriggers), ignore, &self, out,
+                margin);
+    cb.m_closestDistanceThreshold = margin;
+    m.world->contactTest(&self, cb);
+    return out.size();
 }
 
 }  // namespace heist

@@ -28,6 +28,15 @@ inline constexpr std::uint32_t kDefaultQueryLayers = ~(1u << kIgnoreRaycastLayer
 /// Whether a query reports trigger volumes. UseGlobal follows PhysicsWorld::queriesHitTriggers.
 enum class QueryTriggers { UseGlobal, Ignore, Collide };
 
+/// Colliders a query passes through: a moving character's own body (up to four ids; unused
+/// entries are 0).
+struct QueryIgnore {
+    ColliderId ids[4] = {0, 0, 0, 0};
+    [[nodiscard]] bool contains(ColliderId id) const {
+        return id != 0 && (ids[0] == id || ids[1] == id || ids[2] == id || ids[3] == id);
+    }
+};
+
 /// One hit of a ray or sphere cast. The pointers are non-owning and valid for the current
 /// frame (a destroyed object's colliders are never reported).
 struct RaycastHit {
@@ -38,6 +47,16 @@ struct RaycastHit {
     Vec3 point{0, 0, 0};   ///< world position of the hit (for a sphere cast: the contact point)
     Vec3 normal{0, 0, 0};  ///< world surface normal at the hit
     float distance = 0;    ///< from the query origin along its direction, world units
+};
+
+/// One collider a shape overlaps (PhysicsWorld::shapeContacts): the way out of it.
+struct ShapeContact {
+    SceneObject* object = nullptr;  ///< the other collider's object (null without one)
+    Collider* collider = nullptr;
+    ColliderId colliderId = 0;
+    Vec3 normal{0, 1, 0};  ///< unit direction that moves the shape out of the collider
+    float depth = 0;       ///< how far it reaches in, world units (0 when only touching)
+    Vec3 point{0, 0, 0};   ///< world contact point on the other collider
 };
 
 // ---- Shapes ----

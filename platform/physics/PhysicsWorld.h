@@ -138,6 +138,26 @@ public:
                     RaycastHit* hit = nullptr, std::uint32_t layerMask = kDefaultQueryLayers,
                     QueryTriggers triggers = QueryTriggers::UseGlobal);
 
+    /// Sweeps a convex shape (a sphere, capsule or box given like a collider's, its centre
+    /// offset included) posed at `position` and `rotation` from there along `direction` up to
+    /// `maxDistance`: the first collider it touches, skipping those in `ignore` (the sweeping
+    /// body's own). `distance` is how far the shape travelled. As with sphereCast, a collider
+    /// the shape starts touching or inside is not reported: keep a small gap, and use
+    /// shapeContacts to find overlaps. False for a mesh shape.
+    bool shapeCast(const ShapeSpec& shape, const Vec3& position, const Quat& rotation,
+                   const Vec3& direction, float maxDistance, RaycastHit* hit = nullptr,
+                   std::uint32_t layerMask = kDefaultQueryLayers,
+                   QueryTriggers triggers = QueryTriggers::UseGlobal,
+                   const QueryIgnore& ignore = {});
+    /// Every collider the shape, posed at `position` and `rotation`, overlaps or comes within
+    /// `margin` of, with the way out of each (deepest contact per collider), skipping those in
+    /// `ignore`. Replaces the content of `out`; returns the number of colliders.
+    std::size_t shapeContacts(const ShapeSpec& shape, const Vec3& position, const Quat& rotation,
+                              std::vector<ShapeContact>& out, float margin = 0,
+                              std::uint32_t layerMask = kDefaultQueryLayers,
+                              QueryTriggers triggers = QueryTriggers::UseGlobal,
+                              const QueryIgnore& ignore = {});
+
     /// Checks every collider's object for moves now (queries do this for moving ones).
     void syncTransforms();
 
