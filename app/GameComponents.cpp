@@ -43,6 +43,9 @@
 #ifdef HEIST_HAS_FRONTEND
 #include "frontend/FrontendComponents.h"
 #endif
+#ifdef HEIST_HAS_NPC
+#include "npc/NpcComponents.h"
+#endif
 
 namespace heist {
 
@@ -81,6 +84,9 @@ void registerAllComponents() {
 #endif
 #ifdef HEIST_HAS_FRONTEND
     registerFrontendComponents();
+#endif
+#ifdef HEIST_HAS_NPC
+    registerNpcComponents();
 #endif
 }
 
