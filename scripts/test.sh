@@ -39,6 +39,6 @@ step "content" ./build-release/heist validate content
 step "sanitizer build" env CC=clang CXX=clang++ bash scripts/build.sh build-asan \
   -DCMAKE_BUILD_TYPE=Debug -DHEIST_SANITIZE=ON -DHEIST_BENCH=OFF -DHEIST_FUZZ=ON
 step "sanitizer tests" asan_tests
-step "clang-tidy" bash scripts/tidy.sh build-asan
+step "clang-tidy" bash scripts/tidy.sh
 step "one folder skipped" skip_build
 echo "== all checks passed in $((SECONDS - start)) s"

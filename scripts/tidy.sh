@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # clang-tidy on the sources a change touches: the .cpp files changed since the commit named in
 # .ci/tidy-base (where the whole tree last passed), or every source when that file or
-# .clang-tidy changed since, or with --all. Needs a clang build folder with
-# compile_commands.json (the sanitizer build). Fails on any finding.
-#   scripts/tidy.sh BUILD_DIR [--all]
+# .clang-tidy changed since, or with --all. Fails on any finding. The compile commands come
+# from a clang configuration of its own, file by file (the real builds compile in unity
+# batches); nothing is built for it.
+#   scripts/tidy.sh [--all]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=$1
-all=${2:-}
+all=${1:-}
+build=build-tidy
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHEIST_UNITY=OFF \
+  -DHEIST_BENCH=OFF -DHEIST_SANITIZE=ON >/dev/null
 sources() {
   git ls-files -- '*.cpp' | grep -E '^(platform|app|progress|mission|frontend|npc|camera|interactions|ads|analytics|debugpanel)/' || true
 }

@@ -41,6 +41,11 @@ MeshRenderer::~MeshRenderer() {
     onDisable();
 }
 
+std::uint64_t MeshRenderer::nextSerial() {
+    static std::uint64_t next = 0;
+    return ++next;
+}
+
 const std::vector<MeshRenderer*>& MeshRenderer::allRunning() {
     return runningList();
 }

@@ -6,6 +6,7 @@
 // Primitive sizes follow the usual engine conventions, in world units before the object's
 // scale: Box 1x1x1, Sphere diameter 1, Capsule and Cylinder height 2 and diameter 1 (along y),
 // Plane 10x10 in the xz plane facing +y. All are centred on the object.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,15 @@ public:
     /// Running renderers of every engine, in the order they started running (the renderer
     /// filters by engine). Valid until the next enable or disable.
     static const std::vector<MeshRenderer*>& allRunning();
+    /// Identifies this renderer in the renderer's caches; never reused within a run.
+    std::uint64_t serial() const { return serial_; }
 
 private:
+    friend class StaticBatches;
     int slot_ = -1;  // index in the running list, -1 when absent
+    std::uint64_t serial_ = nextSerial();
+    mutable int batchSlot_ = -1;  // the static batcher's record, checked against serial_
+    static std::uint64_t nextSerial();
 };
 
 }  // namespace heist

@@ -52,16 +52,35 @@ bool culled(const Frustum& f, const Mat4& m, float r) {
 }  // namespace
 
 void RenderQueue::build(Engine& engine, ModelCache& models, const Mat4* viewProj) {
+    collect(engine, models, MeshRenderer::allRunning(), viewProj, nullptr, 0);
+}
+
+void RenderQueue::build(Engine& engine, ModelCache& models,
+                        const std::vector<const MeshRenderer*>& renderers, const Mat4* viewProj,
+                        const Vec3& eye, float maxDistance) {
+    collect(engine, models, renderers, viewProj, &eye, maxDistance);
+}
+
+template <class List>
+void RenderQueue::collect(Engine& engine, ModelCache& models, const List& renderers,
+                          const Mat4* viewProj, const Vec3* eye, float maxDistance) {
     items_.clear();
     culled_ = 0;
     std::optional<Frustum> frustum;
     if (viewProj) frustum.emplace(*viewProj);
-    for (const MeshRenderer* r : MeshRenderer::allRunning()) {
+    auto tooFar = [&](const Mat4& m, float r) {
+        if (!eye || !(maxDistance > 0)) return false;
+        float scale =
+            std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+        return glm::length(Vec3(m[3]) - *eye) - r * scale > maxDistance;
+    };
+    for (const MeshRenderer* r : renderers) {
         if (&r->engine() != &engine || !r->running()) continue;
         if (!r->model.empty()) {
             const ModelData* m = models.get(r->model);
             if (!m) continue;
-            if (frustum && culled(*frustum, r->object().localToWorld(), m->radius)) {
+            Mat4 world = r->object().localToWorld();
+            if ((frustum && culled(*frustum, world, m->radius)) || tooFar(world, m->radius)) {
                 ++culled_;
                 continue;
             }
@@ -70,10 +89,13 @@ void RenderQueue::build(Engine& engine, ModelCache& models, const Mat4* viewProj
                 if (c.a > 0) items_.push_back({r, m, p, c.a < 1});
             }
         } else if (r->color.a > 0) {
-            if (frustum &&
-                culled(*frustum, r->object().localToWorld(), primitiveRadius(r->shape))) {
-                ++culled_;
-                continue;
+            if (frustum || eye) {
+                Mat4 world = r->object().localToWorld();
+                float radius = primitiveRadius(r->shape);
+                if ((frustum && culled(*frustum, world, radius)) || tooFar(world, radius)) {
+                    ++culled_;
+                    continue;
+                }
             }
             items_.push_back({r, nullptr, -1, r->color.a < 1});
         }
@@ -107,6 +129,14 @@ void RenderQueue::build(Engine& engine, ModelCache& models, const Mat4* viewProj
                                       it.r->color)
                                : it.r->color;
             b.instances.push_back({it.r->object().localToWorld(), c, it.r->textureScale});
+        }
+        if (eye && !b.blended) {
+            Vec3 e = *eye;
+            std::sort(b.instances.begin(), b.instances.end(),
+                      [e](const DrawInstance& x, const DrawInstance& y) {
+                          return glm::length(Vec3(x.model[3]) - e) <
+                                 glm::length(Vec3(y.model[3]) - e);
+                      });
         }
         instances_ += static_cast<int>(j - i);
         i = j;

@@ -35,6 +35,13 @@ public:
     /// (a renderer whose model fails to load draws nothing). With `viewProj`, meshes whose
     /// bounding sphere lies wholly outside that view are left out.
     void build(Engine& engine, ModelCache& models, const Mat4* viewProj = nullptr);
+    /// Same for the given renderers only (the ones not merged into static batches). Meshes
+    /// wholly beyond `maxDistance` of `eye` are left out too (fully fogged: they would draw
+    /// in the background colour), and opaque instances are ordered near to far so the
+    /// depth test spares the pixels behind them.
+    void build(Engine& engine, ModelCache& models,
+               const std::vector<const MeshRenderer*>& renderers, const Mat4* viewProj,
+               const Vec3& eye, float maxDistance);
     const std::vector<DrawBatch>& batches() const { return batches_; }
     /// Draw calls the batches need (one per batch).
     int drawCalls() const { return static_cast<int>(batches_.size()); }
@@ -43,6 +50,10 @@ public:
     int culledCount() const { return culled_; }
 
 private:
+    template <class List>
+    void collect(Engine& engine, ModelCache& models, const List& renderers, const Mat4* viewProj,
+                 const Vec3* eye, float maxDistance);
+
     struct Item {
         const MeshRenderer* r;
         const ModelData* model;

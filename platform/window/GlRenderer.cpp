@@ -38,6 +38,8 @@ void GlRenderer::renderScene() {
     stats_ = {};
     stats_.sceneDrawCalls = scene_->draw(engine_, s.width, s.height);
     stats_.instances = scene_->queue().instanceCount();
+    stats_.mergedMeshes = scene_->statics().staticCount();
+    stats_.staticDrawCalls = scene_->staticDrawCalls();
     stats_.prepareMs = scene_->prepareMs();
     sceneMs_ = msSince(t0);
 }

@@ -24,9 +24,11 @@ struct RenderStats {
     int sceneDrawCalls = 0;  ///< mesh batches
     int debugDrawCalls = 0;
     int uiDrawCalls = 0;
-    int instances = 0;     ///< meshes drawn
-    double prepareMs = 0;  ///< of which batching, culling and instance packing (no GL calls)
-    double cpuMs = 0;      ///< CPU time spent in the renderer in the last frame
+    int instances = 0;        ///< meshes drawn one by one (instanced)
+    int mergedMeshes = 0;     ///< still meshes merged into static batches (drawn or culled)
+    int staticDrawCalls = 0;  ///< of sceneDrawCalls, the merged static batches
+    double prepareMs = 0;     ///< of which batching, culling and instance packing (no GL calls)
+    double cpuMs = 0;         ///< CPU time spent in the renderer in the last frame
 };
 
 class GlRenderer {

@@ -14,7 +14,7 @@ namespace {
 
 using Journal = std::vector<std::string>;
 
-Journal& journal() {
+Journal& order() {
     static Journal j;
     return j;
 }
@@ -23,7 +23,7 @@ Journal& journal() {
 class Probe : public ScriptComponent {
 public:
     std::string name = "p";
-    void note(const std::string& what) { journal().push_back(name + ":" + what); }
+    void note(const std::string& what) { order().push_back(name + ":" + what); }
     void onCreate() override { note("create"); }
     void onEnable() override { note("enable"); }
     void onFirstFrame() override { note("first"); }
@@ -47,12 +47,12 @@ public:
 // Notes the engine's service phases.
 class ServiceProbe : public EngineService {
 public:
-    void beginFrame() override { journal().push_back("svc:begin"); }
-    void physicsStep(float) override { journal().push_back("svc:physics"); }
-    void endUpdate() override { journal().push_back("svc:endUpdate"); }
-    void render() override { journal().push_back("svc:render"); }
-    void beforeGui() override { journal().push_back("svc:beforeGui"); }
-    void afterGui() override { journal().push_back("svc:afterGui"); }
+    void beginFrame() override { order().push_back("svc:begin"); }
+    void physicsStep(float) override { order().push_back("svc:physics"); }
+    void endUpdate() override { order().push_back("svc:endUpdate"); }
+    void render() override { order().push_back("svc:render"); }
+    void beforeGui() override { order().push_back("svc:beforeGui"); }
+    void afterGui() override { order().push_back("svc:afterGui"); }
 };
 
 struct FrameOrder : ::testing::Test {
@@ -61,7 +61,7 @@ struct FrameOrder : ::testing::Test {
         TypeRegistry::global().add<Probe>("FrameOrderProbe");
         engine.addService<ServiceProbe>(std::make_unique<ServiceProbe>());
         engine.debugView = true;
-        journal().clear();
+        order().clear();
     }
 };
 
@@ -69,10 +69,10 @@ TEST_F(FrameOrder, EveryPhaseOfAFrameComesInItsPlace) {
     Probe* p = engine.createObject("A")->addComponent<Probe>();
     p->startRoutine(p->everyFrame());
     engine.step(0.05);  // two physics steps of 0.02, 0.01 left over
-    journal().clear();
+    order().clear();
     p->invokeLater("Ping", 0);
     engine.step(0.03);  // 0.01 + 0.03: two more steps
-    EXPECT_EQ(journal(),
+    EXPECT_EQ(order(),
               (Journal{"svc:begin", "p:physics", "svc:physics", "p:physics", "svc:physics",
                        "p:update", "p:routine", "p:delayed", "p:late", "svc:endUpdate",
                        "svc:render", "svc:beforeGui", "p:gui", "p:debug", "svc:afterGui"}));
@@ -82,7 +82,7 @@ TEST_F(FrameOrder, FirstFrameComesAtTheStartOfTheNextFrameBeforeAnyUpdate) {
     Probe* a = engine.createObject("A")->addComponent<Probe>();
     a->name = "a";
     engine.step(1.0 / 60);
-    journal().clear();
+    order().clear();
     // Created between frames: b's first frame opens the next frame, before its physics and
     // update calls (and a's).
     SceneObject* late = engine.createObject("B");
@@ -91,35 +91,35 @@ TEST_F(FrameOrder, FirstFrameComesAtTheStartOfTheNextFrameBeforeAnyUpdate) {
     b->name = "b";
     late->setActive(true);
     engine.step(1.0 / 60);
-    EXPECT_EQ(journal(), (Journal{"b:create", "b:enable", "svc:begin", "b:first", "a:physics",
-                                  "b:physics", "svc:physics", "a:update", "b:update", "a:late",
-                                  "b:late", "svc:endUpdate", "svc:render", "svc:beforeGui", "a:gui",
-                                  "b:gui", "a:debug", "b:debug", "svc:afterGui"}));
+    EXPECT_EQ(order(), (Journal{"b:create", "b:enable", "svc:begin", "b:first", "a:physics",
+                                "b:physics", "svc:physics", "a:update", "b:update", "a:late",
+                                "b:late", "svc:endUpdate", "svc:render", "svc:beforeGui", "a:gui",
+                                "b:gui", "a:debug", "b:debug", "svc:afterGui"}));
 }
 
 TEST_F(FrameOrder, DestructionTakesEffectAtTheEndOfTheFrame) {
     Probe* p = engine.createObject("A")->addComponent<Probe>();
     Ref<Probe> ref(p);
     engine.step(1.0 / 60);
-    journal().clear();
+    order().clear();
     engine.destroy(&p->object());
     EXPECT_FALSE(ref) << "a reference reads unset from the destroy call on";
-    EXPECT_TRUE(journal().empty());
+    EXPECT_TRUE(order().empty());
     engine.step(1.0 / 60);
-    ASSERT_GE(journal().size(), 2u);
-    EXPECT_EQ(journal()[journal().size() - 2], "p:disable");
-    EXPECT_EQ(journal().back(), "p:destroy");
-    EXPECT_EQ(std::count(journal().begin(), journal().end(), "svc:afterGui"), 1);
-    EXPECT_LT(std::find(journal().begin(), journal().end(), "svc:afterGui"),
-              std::find(journal().begin(), journal().end(), "p:disable"))
+    ASSERT_GE(order().size(), 2u);
+    EXPECT_EQ(order()[order().size() - 2], "p:disable");
+    EXPECT_EQ(order().back(), "p:destroy");
+    EXPECT_EQ(std::count(order().begin(), order().end(), "svc:afterGui"), 1);
+    EXPECT_LT(std::find(order().begin(), order().end(), "svc:afterGui"),
+              std::find(order().begin(), order().end(), "p:disable"))
         << "the object is taken down after everything else of the frame";
 }
 
 TEST_F(FrameOrder, PhysicsStepsFollowGameTimeAndCatchUpAtMostTheLimit) {
     auto stepsOf = [&](double dt) {
-        journal().clear();
+        order().clear();
         engine.step(dt);
-        return std::count(journal().begin(), journal().end(), "svc:physics");
+        return std::count(order().begin(), order().end(), "svc:physics");
     };
     engine.createObject("A")->addComponent<Probe>();
     engine.maxPhysicsSteps = 2;

@@ -1,0 +1,227 @@
+#include "platform/render/StaticBatches.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <limits>
+
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/render/MeshData.h"
+
+namespace heist {
+
+namespace {
+
+const MeshData& staticPrimitive(PrimitiveShape s) {
+    static const MeshData meshes[5] = {
+        makePrimitive(PrimitiveShape::Box), makePrimitive(PrimitiveShape::Sphere),
+        makePrimitive(PrimitiveShape::Capsule), makePrimitive(PrimitiveShape::Cylinder),
+        makePrimitive(PrimitiveShape::Plane)};
+    return meshes[static_cast<int>(s)];
+}
+
+Color tintStatic(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+bool sameColor(const Color& a, const Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+std::int64_t cellKey(const Vec3& p, float size) {
+    auto ix = static_cast<std::int64_t>(std::floor(p.x / size));
+    auto iz = static_cast<std::int64_t>(std::floor(p.z / size));
+    return (ix << 32) ^ (iz & 0xffffffff);
+}
+
+}  // namespace
+
+std::uint64_t worldTransformKey(const SceneObject& obj) {
+    std::uint64_t k = 1469598103934665603ull;
+    for (const SceneObject* o = &obj; o; o = o->parent()) {
+        k = (k ^ static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(o))) *
+            1099511628211ull;
+        k = (k ^ o->transformVersion()) * 1099511628211ull;
+    }
+    return k;
+}
+
+int StaticBatches::memberFor(const MeshRenderer& r) {
+    int slot = r.batchSlot_;
+    if (slot >= 0 && slot < static_cast<int>(members_.size())) {
+        const Member& m = members_[static_cast<std::size_t>(slot)];
+        if (m.live && m.serial == r.serial()) return slot;
+    }
+    if (freeMembers_.empty()) {
+        slot = static_cast<int>(members_.size());
+        members_.emplace_back();
+    } else {
+        slot = freeMembers_.back();
+        freeMembers_.pop_back();
+    }
+    Member& m = members_[static_cast<std::size_t>(slot)];
+    m = Member{};
+    m.renderer = &r;
+    m.serial = r.serial();
+    m.live = true;
+    m.transformKey = worldTransformKey(r.object());
+    m.look = {r.shape, r.model, r.texture, r.color, r.textureScale};
+    r.batchSlot_ = slot;
+    return slot;
+}
+
+void StaticBatches::removeFromCell(int index) {
+    Member& m = members_[static_cast<std::size_t>(index)];
+    auto it = cells_.find(m.cell);
+    if (it != cells_.end()) {
+        std::erase(it->second.members, index);
+        it->second.dirty = true;
+    }
+    m.merged = false;
+}
+
+void StaticBatches::update(Engine& engine, ModelCache& models) {
+    if (engine_ != &engine) {
+        // Another engine: nothing of the last one's is worth keeping.
+        members_.clear();
+        freeMembers_.clear();
+        cells_.clear();
+        chunks_.clear();
+        freeChunks_.clear();
+        engine_ = &engine;
+    }
+    ++frame_;
+    rebuilt_ = 0;
+    dynamic_.clear();
+    const int promote = std::max(1, promoteFrames);
+    for (const MeshRenderer* r : MeshRenderer::allRunning()) {
+        if (&r->engine() != &engine || !r->running()) continue;
+        int index = memberFor(*r);
+        Member& m = members_[static_cast<std::size_t>(index)];
+        m.seenFrame = frame_;
+        std::uint64_t key = worldTransformKey(r->object());
+        const Look& l = m.look;
+        bool same = key == m.transformKey && l.shape == r->shape && sameColor(l.color, r->color) &&
+                    l.uvScale == r->textureScale && l.texture == r->texture && l.model == r->model;
+        if (!same) {
+            if (m.merged) removeFromCell(index);
+            m.transformKey = key;
+            m.look = {r->shape, r->model, r->texture, r->color, r->textureScale};
+            m.stillFrames = 0;
+        } else if (!m.merged && ++m.stillFrames >= promote) {
+            m.cell = cellKey(r->object().position(), cellSize);
+            Cell& c = cells_[m.cell];
+            c.members.push_back(index);
+            c.dirty = true;
+            m.merged = true;
+        }
+        if (!m.merged) dynamic_.push_back(r);
+    }
+    // Renderers that stopped running since the last update leave their cells. Their pointers
+    // may dangle, so nothing here reads them.
+    staticCount_ = 0;
+    for (std::size_t i = 0; i < members_.size(); ++i) {
+        Member& m = members_[i];
+        if (!m.live) continue;
+        if (m.seenFrame != frame_) {
+            if (m.merged) removeFromCell(static_cast<int>(i));
+            m = Member{};
+            freeMembers_.push_back(static_cast<int>(i));
+        } else if (m.merged) {
+            ++staticCount_;
+        }
+    }
+    for (auto it = cells_.begin(); it != cells_.end();) {
+        Cell& c = it->second;
+        if (c.dirty) {
+            rebuild(c, models);
+            ++rebuilt_;
+        }
+        if (c.members.empty() && c.chunks.empty())
+            it = cells_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void StaticBatches::rebuild(Cell& cell, ModelCache& models) {
+    cell.dirty = false;
+    for (int ci : cell.chunks) {
+        StaticChunk& ch = chunks_[static_cast<std::size_t>(ci)];
+        ch = StaticChunk{};
+        freeChunks_.push_back(ci);
+    }
+    cell.chunks.clear();
+
+    auto chunkFor = [&](const std::string& texture, const ModelData* model, int image,
+                        bool blended) -> StaticChunk& {
+        for (int ci : cell.chunks) {
+            StaticChunk& ch = chunks_[static_cast<std::size_t>(ci)];
+            if (ch.blended == blended && ch.model == model && ch.image == image &&
+                ch.texture == texture)
+                return ch;
+        }
+        int ci;
+        if (freeChunks_.empty()) {
+            ci = static_cast<int>(chunks_.size());
+            chunks_.emplace_back();
+        } else {
+            ci = freeChunks_.back();
+            freeChunks_.pop_back();
+        }
+        cell.chunks.push_back(ci);
+        StaticChunk& ch = chunks_[static_cast<std::size_t>(ci)];
+        ch.texture = texture;
+        ch.model = model;
+        ch.image = image;
+        ch.blended = blended;
+        ch.id = nextChunkId_++;
+        ch.boundsMin = Vec3(std::numeric_limits<float>::max());
+        ch.boundsMax = Vec3(-std::numeric_limits<float>::max());
+        return ch;
+    };
+    auto append = [](StaticChunk& ch, const MeshData& mesh, const Mat4& m, Color color,
+                     Vec2 uvScale) {
+        glm::mat3 n = glm::inverseTranspose(glm::mat3(m));
+        // A mirroring transform turns the winding round; keep front faces counter-clockwise.
+        bool mirrored = glm::determinant(glm::mat3(m)) < 0;
+        auto base = static_cast<std::uint32_t>(ch.vertices.size());
+        for (const MeshVertex& v : mesh.vertices) {
+            Vec3 p = Vec3(m * Vec4(v.position, 1.f));
+            Vec3 nn = n * v.normal;
+            float len = glm::length(nn);
+            ch.vertices.push_back({p, len > 0 ? nn / len : nn, v.uv * uvScale, color});
+            ch.boundsMin = glm::min(ch.boundsMin, p);
+            ch.boundsMax = glm::max(ch.boundsMax, p);
+        }
+        for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+            std::uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
+            if (mirrored) std::swap(b, c);
+            ch.indices.insert(ch.indices.end(), {base + a, base + b, base + c});
+        }
+    };
+
+    for (int index : cell.members) {
+        const Member& m = members_[static_cast<std::size_t>(index)];
+        const MeshRenderer* r = m.renderer;
+        Mat4 world = r->object().localToWorld();
+        if (r->model.empty()) {
+            if (!(r->color.a > 0)) continue;
+            append(chunkFor(r->texture, nullptr, -1, r->color.a < 1), staticPrimitive(r->shape),
+                   world, r->color, r->textureScale);
+            continue;
+        }
+        const ModelData* md = models.get(r->model);
+        if (!md) continue;
+        for (const ModelPart& part : md->parts) {
+            Color c = tintStatic(part.baseColor, r->color);
+            if (!(c.a > 0)) continue;
+            StaticChunk& ch = r->texture.empty() ? chunkFor({}, md, part.image, c.a < 1)
+                                                 : chunkFor(r->texture, nullptr, -1, c.a < 1);
+            append(ch, part.mesh, world, c, r->textureScale);
+        }
+    }
+}
+
+}  // namespace heist
