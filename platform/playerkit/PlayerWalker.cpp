@@ -98,17 +98,20 @@ Vec3 PlayerWalker::slide(Vec3 pos, Vec3 motion) const {
     return pos;
 }
 
-bool PlayerWalker::groundAt(const RaycastHit& hit, const Vec3& centre) const {
+bool PlayerWalker::groundAt(const RaycastHit& hit, const Vec3& centre, float maxEdge) const {
     if (walkable(hit.normal)) return true;
-    // The sweep reports the normal of the contact; on a step's edge that leans toward the body
-    // even though the step's top is level. A short ray just inside the edge reads the surface.
+    // The sweep reports the normal of the contact; on the edge of a step or a ledge that leans
+    // toward the body's axis although the top beyond the edge is level. A short ray just past
+    // the contact, away from the axis, reads the surface itself - for edges no higher than a
+    // step above the feet (a taller block's edge must not carry the body up).
+    if (hit.point.y > maxEdge) return false;
     PhysicsWorld* w = world();
     if (!w) return false;
-    Vec3 in = flat(centre - hit.point);
-    const float l = glm::length(in);
-    in = l > kEpsilon ? in / l : Vec3(0);
+    Vec3 out = flat(hit.point - centre);
+    const float l = glm::length(out);
+    out = l > kEpsilon ? out / l : Vec3(0);
     RaycastHit ray;
-    const Vec3 from = hit.point + in * 0.03f + kUp * 0.05f;
+    const Vec3 from = hit.point + out * 0.03f + kUp * 0.05f;
     return w->raycast(from, -kUp, 0.1f, &ray, collisionMask, QueryTriggers::Ignore) &&
            walkable(ray.normal) && !ignoreSelf().contains(ray.colliderId);
 }
@@ -332,21 +335,40 @@ void PlayerWalker::step(float dt) {
     const float lift = (stepping ? stepHeight : 0.f) + up;
     RaycastHit hit;
     float lifted = lift > 0 ? sweep(pos, kUp * lift, &hit) : 0.f;
+    // Under a low ceiling keep a second skin below it, so the move along the ground does not
+    // graze it.
+    if (hit.colliderId) lifted = std::max(0.f, lifted - skinWidth);
     pos.y += lifted;
     if (up > 0 && lifted < lift - kEpsilon && hit.colliderId) velocity.y = 0;  // head hit
     const float stepLift = std::min(lifted, stepping ? stepHeight : 0.f);
 
-    // 2. Along the ground.
+    // 2. Along the ground. Lifted, the body clears steps but may run into something low
+    // overhead (a beam it could pass under); when the lifted move gets less far, the move at
+    // the feet's own height is taken instead.
+    const Vec3 liftedStart = pos;
     pos = slide(pos, motion);
+    float stepLiftUsed = stepLift;
+    if (stepLift > 0) {
+        const float want = glm::length(motion);
+        const float got = glm::length(flat(pos - liftedStart));
+        if (got < want - 1e-4f) {
+            Vec3 low = slide(Vec3(liftedStart.x, liftedStart.y - stepLift, liftedStart.z), motion);
+            if (glm::length(flat(low - liftedStart)) > got + 1e-4f) {
+                pos = low;
+                stepLiftUsed = 0;
+            }
+        }
+    }
 
     // 3. Down: back by the step lift, snapping onto ground within a step below, plus the fall.
     const float snap = wasGrounded ? stepHeight : 0.f;
-    const float down = stepLift + snap + fall;
+    const float down = stepLiftUsed + snap + fall;
     RaycastHit ground;
     const float dropped = down > 0 ? sweep(pos, -kUp * down, &ground) : 0.f;
     bool onGround = false;
     if (ground.colliderId) {
-        if (groundAt(ground, pos)) {
+        const float feetBefore = start.y - height_ / 2;
+        if (groundAt(ground, pos, feetBefore + (wasGrounded ? stepHeight : 0.f) + skinWidth)) {
             pos.y -= dropped;
             onGround = true;
         } else if (wasGrounded) {
@@ -361,8 +383,8 @@ void PlayerWalker::step(float dt) {
             velocity -= n * std::min(0.f, glm::dot(velocity, n));
         }
     } else if (wasGrounded && fall <= 0) {
-        // Walked off an edge: undo the step lift and the snap allowance, start falling.
-        pos.y -= stepLift;
+        // Walked off an edge: undo the step lift, start falling.
+        pos.y -= stepLiftUsed;
     } else {
         pos.y -= dropped;
     }

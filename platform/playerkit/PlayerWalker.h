@@ -140,8 +140,9 @@ private:
     /// Horizontal move with sliding; returns the end point.
     Vec3 slide(Vec3 from, Vec3 motion) const;
     bool walkable(const Vec3& normal) const;
-    /// Whether a downward hit stands on walkable ground (a step's edge counts by its top).
-    bool groundAt(const RaycastHit& hit, const Vec3& centre) const;
+    /// Whether a downward hit stands on walkable ground (an edge no higher than `maxEdge`
+    /// counts by the surface beyond it).
+    bool groundAt(const RaycastHit& hit, const Vec3& centre, float maxEdge) const;
     void depenetrate(Vec3& pos) const;
     void applyStance(float dt);
     void updateLean(float dt, float input);

@@ -1,6 +1,8 @@
 #include "platform/runner/Script.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -150,11 +152,27 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
             a.kind = ScriptAction::Kind::Load;
             a.target = rest;
             if (a.target.empty()) return fail("load needs a scene index or name");
+        } else if (verb == "print") {
+            a.kind = ScriptAction::Kind::Print;
+            if (rest.empty()) return fail("print needs: <object path> [<Component>.<field>]");
+            // The last word names a field when it reads Component.field (no '/'); the path
+            // before it may hold blanks.
+            std::size_t sp = rest.find_last_of(" \t");
+            std::string last = sp == std::string::npos ? rest : rest.substr(sp + 1);
+            std::size_t dot = last.find('.');
+            if (sp != std::string::npos && dot != std::string::npos && dot > 0 &&
+                dot + 1 < last.size() && last.find('/') == std::string::npos) {
+                a.target = trim(rest.substr(0, sp));
+                a.component = last.substr(0, dot);
+                a.op = last.substr(dot + 1);
+            } else {
+                a.target = rest;
+            }
         } else if (verb == "quit") {
             a.kind = ScriptAction::Kind::Quit;
         } else {
             return fail("unknown action '" + verb +
-                        "' (click, call, set, timescale, axis, button, tap, load, quit)");
+                        "' (click, call, set, timescale, axis, button, tap, load, print, quit)");
         }
         script.actions_.push_back(std::move(a));
     }
@@ -280,6 +298,32 @@ bool Script::execute(Engine& engine, const ScriptAction& a, const std::string& n
         case ScriptAction::Kind::Quit:
             engine.requestQuit(0);
             return true;
+        case ScriptAction::Kind::Print: {
+            SceneObject* o = engine.findByPath(a.target);
+            if (!o) return fail("print: no object at '" + a.target + "'");
+            if (a.component.empty()) {
+                // Rounded to the hundredths printed, so a value a hair below zero prints as 0.
+                auto tidy = [](float v) {
+                    return std::round(static_cast<double>(v) * 100) / 100 + 0.0;
+                };
+                const Vec3 p = o->position();
+                const Vec3 r = eulerDegreesFromQuat(o->rotation());
+                char buf[160];
+                std::snprintf(buf, sizeof buf, " at (%.2f, %.2f, %.2f) rotation (%.2f, %.2f, %.2f)",
+                              tidy(p.x), tidy(p.y), tidy(p.z), tidy(r.x), tidy(r.y), tidy(r.z));
+                Log::trace(a.target + buf);
+                return true;
+            }
+            ScriptComponent* c = o->getComponent(a.component);
+            if (!c) return fail("print: no " + a.component + " on '" + a.target + "'");
+            const FieldInfo* f = c->type().field(a.op);
+            if (!f) return fail("print: " + a.component + " has no field '" + a.op + "'");
+            if (!f->read)
+                return fail("print: " + a.component + "." + a.op + " (" + f->typeName +
+                            ") cannot be read as text");
+            Log::trace(a.target + " " + a.component + "." + a.op + " = " + f->read(*c));
+            return true;
+        }
     }
     return true;
 }
