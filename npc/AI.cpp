@@ -59,8 +59,19 @@ void AI::stopAgent() {
 
 // ---- Enabling and the first frame ----
 
+void AI::readPlayer() {
+    CameraRig* rig = CameraRig::main(engine());
+    if (!rig) return;
+    playerObj = rig->playerObj;
+    playerTransform = rig->playerObj;
+    SceneObject* w = rig->weaponObj.get();
+    playerWeaponSet =
+        Ref<PlayerWeaponSet>(w ? w->getComponentInChildren<PlayerWeaponSet>(true) : nullptr);
+    SceneObject* p = playerObj.get();
+    playerWalker = Ref<PlayerWalker>(p ? p->getComponent<PlayerWalker>() : nullptr);
+}
+
 void AI::onEnable() {
-    Engine& e = engine();
     myTransform = Ref<SceneObject>(&object());
     upVec = Vec3(0, 1, 0);
     startPosition = object().position();
@@ -91,15 +102,7 @@ void AI::onEnable() {
     if (!objectWithAnims) objectWithAnims = Ref<SceneObject>(&object());
     AnimatorComponent = Ref<Animator>(objectWithAnims->getComponentInChildren<Animator>(true));
 
-    if (CameraRig* rig = CameraRig::main(e)) {
-        playerObj = rig->playerObj;
-        playerTransform = rig->playerObj;
-        SceneObject* w = rig->weaponObj.get();
-        playerWeaponSet =
-            Ref<PlayerWeaponSet>(w ? w->getComponentInChildren<PlayerWeaponSet>(true) : nullptr);
-        SceneObject* p = playerObj.get();
-        playerWalker = Ref<PlayerWalker>(p ? p->getComponent<PlayerWalker>() : nullptr);
-    }
+    readPlayer();
     attackUnit = Ref<NpcAttackUnit>(getComponent<NpcAttackUnit>());
     damageReceiver = Ref<DamageReceiver>(getComponent<DamageReceiver>());
     colliders.clear();
@@ -127,7 +130,9 @@ void AI::onFirstFrame() {
     SceneObject* mgr = NPCMgrObj.get();
     npcDirectory = Ref<NpcDirectory>(mgr ? mgr->getComponent<NpcDirectory>() : nullptr);
     if (NpcDirectory* d = npcDirectory.get()) d->add(*this);
-    if (CameraRig* rig = CameraRig::main(e)) playerObj = rig->playerObj;
+    // Read again: a rig that starts running after this character (later in the scene file)
+    // was not there at enabling.
+    readPlayer();
     agent = Ref<NavAgent>(getComponent<NavAgent>());
     if (Random::value() > randomSpawnChance) {
         // Gone before it ever acts: the directory forgets it too, so that nothing proposes it.

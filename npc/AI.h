@@ -198,6 +198,8 @@ public:
 
 private:
     float now() const;
+    /// The player, his walker and his weapon set, from the camera rig on the main camera.
+    void readPlayer();
     void setAnimState(int state);
     void stopAgent();
     void refreshAttackRange();

@@ -1,6 +1,7 @@
 #include "platform/playerkit/NpcKitComponents.h"
 
 #include "platform/core/Registry.h"
+#include "platform/playerkit/CameraRig.h"
 #include "platform/playerkit/NpcAttackUnit.h"
 #include "platform/playerkit/NpcCharacter.h"
 #include "platform/playerkit/NpcDirectory.h"
@@ -19,6 +20,9 @@ void registerNpcKitComponents() {
     r.add<WaypointRoute>("WaypointRoute");
     r.add<NpcMoveTrigger>("NpcMoveTrigger");
     r.add<PlayerHealthBar>("PlayerHealthBar");
+    // The rig's kit part on its own: a camera that only tells the guards where the player is
+    // (test yards, observer views). The game's camera rig registers its own type.
+    if (!r.find("CameraRig")) r.add<CameraRig>("CameraRig");
 }
 
 }  // namespace heist
