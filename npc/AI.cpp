@@ -154,6 +154,21 @@ void AI::onDeath() {
     TargetAIComponent.reset();
     if (Animator* a = AnimatorComponent.get()) a->play("Death");
     if (SoundSource* v = vocalFx.get()) v->stop();
+    if (objectWithAnims.get() != &object()) startRoutine(Fall(), "Fall");
+}
+
+Routine AI::Fall() {
+    // The body tips onto its back about its feet over 0.6 s.
+    SceneObject* body = objectWithAnims.get();
+    if (!body) co_return;
+    const Quat from = body->localRotation();
+    const Quat to = from * glm::angleAxis(glm::radians(-85.f), Vec3(1, 0, 0));
+    for (float t = 0; t < 0.6f; t += engine().time().delta) {
+        const float k = t / 0.6f;
+        body->setLocalRotation(glm::slerp(from, to, k * k));
+        co_await nextFrame();
+    }
+    body->setLocalRotation(to);
 }
 
 // ---- Spawning ----

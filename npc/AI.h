@@ -167,6 +167,8 @@ public:
     Routine RotateTowards(Vec3 position, float rotationSpeed, float turnTimer, bool attacking);
     Routine UpdateModelYaw();
     Routine PlayFootSteps();
+    /// The dead body's fall (its model tips over; the character's own object stays).
+    Routine Fall();
 
     void CommandNPC() override;
     void GoToPosition(Vec3 position, bool runToPos) override;

@@ -21,7 +21,8 @@ namespace heist::bench {
 
 using Clock = std::chrono::steady_clock;
 
-/// Seconds of wall time spent in each part, summed over the measured frames.
+/// Seconds of wall time spent in each part, summed over the measured frames (the sight rays
+/// come from the physics world's own query measure).
 struct Timers {
     double rays = 0;
     double nav = 0;
@@ -86,6 +87,7 @@ struct Measured {
     double realtimeX = 0;
     double frames = 0;
     double wall = 0;
+    std::uint64_t rays = 0;
     Timers parts;
 };
 
@@ -95,6 +97,10 @@ inline Measured runFrames(Engine& engine, Timers& timers, int fps, double gameSe
     const double dt = 1.0 / fps;
     for (int i = 0; i < 2 * fps; ++i) engine.step(dt);
     timers = Timers{};
+    PhysicsWorld* world = engine.service<PhysicsWorld>();
+    world->timeQueries = true;
+    world->queryWallSeconds = 0;
+    world->queryCount = 0;
     const int frames = static_cast<int>(gameSeconds * fps);
     const auto start = Clock::now();
     for (int i = 0; i < frames; ++i) engine.step(dt);
@@ -103,6 +109,8 @@ inline Measured runFrames(Engine& engine, Timers& timers, int fps, double gameSe
     m.frames = frames;
     m.realtimeX = gameSeconds / m.wall;
     m.parts = timers;
+    m.parts.rays = world->queryWallSeconds;
+    m.rays = world->queryCount;
     return m;
 }
 
@@ -113,9 +121,9 @@ inline void printSplit(const char* scenario, int n, const Measured& m) {
     const double rest = total - rays - nav - phys;
     std::printf(
         "  %s N=%d per tick: %.1f us = perception rays %.1f (%.0f%%), navigation %.1f (%.0f%%), "
-        "physics step %.1f (%.0f%%), behaviour and engine %.1f (%.0f%%)\n",
+        "physics step %.1f (%.0f%%), behaviour and engine %.1f (%.0f%%); %.1f rays per tick\n",
         scenario, n, total, rays, 100 * rays / total, nav, 100 * nav / total, phys,
-        100 * phys / total, rest, 100 * rest / total);
+        100 * phys / total, rest, 100 * rest / total, static_cast<double>(m.rays) / m.frames);
 }
 
 void runWander(int n, double gameSeconds);

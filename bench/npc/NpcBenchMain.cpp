@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
     std::vector<int> ns;
     for (int i = 2; i < argc; ++i) ns.push_back(std::atoi(argv[i]));
     heist::Log::setEnabled(false);
+    // Traces stand in for the screen and the speakers; a benchmark has neither.
+    heist::Log::setSink([](heist::LogLevel, std::string_view) {});
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
     if (which == "wander" || which == "all")
         for (int n : ns.empty() ? std::vector<int>{100, 1000} : ns)

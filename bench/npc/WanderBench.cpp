@@ -33,7 +33,9 @@ Level makeLevel(unsigned seed) {
             const bool border = x == 0 || z == 0 || x == kCells - 1 || z == kCells - 1;
             const bool p = !border && u(rng) < 0.15f;
             l.pillar[static_cast<std::size_t>(z * kCells + x)] = p;
-            if (!p) l.freeCells.emplace_back(-kHalf + (x + 0.5f) * kCell, 0, -kHalf + (z + 0.5f) * kCell);
+            if (!p)
+                l.freeCells.emplace_back(-kHalf + (x + 0.5f) * kCell, 0,
+                                         -kHalf + (z + 0.5f) * kCell);
         }
     return l;
 }
@@ -47,7 +49,6 @@ Vec3 playerPoint(double t) {
 class Wanderer : public ScriptComponent {
 public:
     const Level* level = nullptr;
-    Timers* timers = nullptr;
     float stagger = 0;  // seconds before the first sight ray
     int seen = 0;
 
@@ -70,13 +71,10 @@ private:
     Routine look() {
         co_await waitGame(stagger);
         for (;;) {
-            {
-                ScopedTimer t(timers->rays);
-                const Vec3 eye = object().position() + Vec3(0, 1.6f, 0);
-                const Vec3 to = playerPoint(engine().time().gameTime) - eye;
-                const float len = glm::length(to);
-                if (!physics().raycast(eye, to / len, len)) ++seen;
-            }
+            const Vec3 eye = object().position() + Vec3(0, 1.6f, 0);
+            const Vec3 to = playerPoint(engine().time().gameTime) - eye;
+            const float len = glm::length(to);
+            if (!physics().raycast(eye, to / len, len)) ++seen;
             co_await waitGame(0.3);
         }
     }
@@ -110,8 +108,8 @@ void runWander(int n, double gameSeconds) {
     for (int i = 0; i < n; ++i) {
         SceneObject* o = engine.createObject("Agent");
         const auto& cells = level.freeCells;
-        o->setPosition(cells[static_cast<std::size_t>(
-            Random::range(0, static_cast<int>(cells.size()) - 1))]);
+        o->setPosition(
+            cells[static_cast<std::size_t>(Random::range(0, static_cast<int>(cells.size()) - 1))]);
         NavAgent* a = o->addComponent<NavAgent>();
         a->setRadius(0.4f);
         a->setHeight(1.0f);
@@ -125,7 +123,6 @@ void runWander(int n, double gameSeconds) {
         o->addComponent<RigidBody>()->setKinematic(true);
         Wanderer* w = o->addComponent<Wanderer>();
         w->level = &level;
-        w->timers = &timers;
         w->stagger = 0.3f * static_cast<float>(i) / static_cast<float>(n);
     }
     const Measured m = runFrames(engine, timers, 60, gameSeconds);

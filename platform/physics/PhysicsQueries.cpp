@@ -1,5 +1,6 @@
 // Ray, line and sphere casts of PhysicsWorld.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -302,6 +303,26 @@ bool prepare(const Vec3& direction, float& maxDistance, Vec3& unit) {
     return true;
 }
 
+/// Adds the query's wall time to the world's measure while PhysicsWorld::timeQueries is on.
+class QueryTimer {
+public:
+    explicit QueryTimer(PhysicsWorld& w) : w_(w.timeQueries ? &w : nullptr) {
+        if (w_) start_ = std::chrono::steady_clock::now();
+    }
+    ~QueryTimer() {
+        if (!w_) return;
+        w_->queryWallSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        ++w_->queryCount;
+    }
+    QueryTimer(const QueryTimer&) = delete;
+    QueryTimer& operator=(const QueryTimer&) = delete;
+
+private:
+    PhysicsWorld* w_;
+    std::chrono::steady_clock::time_point start_;
+};
+
 }  // namespace
 
 bool PhysicsWorld::Impl::deadComponent(const ColliderRec& r) {
@@ -310,6 +331,7 @@ bool PhysicsWorld::Impl::deadComponent(const ColliderRec& r) {
 
 bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                            RaycastHit* hit, std::uint32_t layerMask, QueryTriggers triggers) {
+    QueryTimer timer(*this);
     Vec3 unit;
     if (!prepare(direction, maxDistance, unit)) return false;
     Impl& m = *impl_;
@@ -327,6 +349,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
 std::size_t PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                                      std::vector<RaycastHit>& out, std::uint32_t layerMask,
                                      QueryTriggers triggers) {
+    QueryTimer timer(*this);
     out.clear();
     Vec3 unit;
     if (!prepare(direction, maxDistance, unit)) return 0;

@@ -127,6 +127,23 @@ TEST_F(Attack, UseTogglesAFollowingFriendOnceEveryHalfSecondAndHidesAJoke) {
     EXPECT_EQ(c->startPosition, c->object().position());
 }
 
+TEST_F(Attack, ADeadGuardStopsActingAndItsBodyStays) {
+    AI* g = addGuard("Doomed", Vec3(0, 0, 0));
+    auto* receiver = g->getComponent<DamageReceiver>();
+    receiver->removeBodyAfter = -1;  // as the guard template keeps its bodies
+    auto* unit = g->getComponent<NpcAttackUnit>();
+    placePlayer(Vec3(0, 0, 10));
+    ASSERT_TRUE(runUntil([&] { return unit->shotsFired > 0; }, 4));
+    receiver->TakeDamage(1000);
+    const int shots = unit->shotsFired;
+    const Vec3 where = g->object().position();
+    run(10);
+    EXPECT_FALSE(g->engaging());
+    EXPECT_EQ(unit->shotsFired, shots);
+    EXPECT_TRUE(g->object().activeInHierarchy());
+    EXPECT_LT(glm::distance(g->object().position(), where), 0.2f);
+}
+
 TEST_F(Attack, AHunterRunsStraightAtThePlayer) {
     WaypointRoute* r = addRoute("Route", {{-8, 0, 0}, {8, 0, 0}});
     AI* h = addGuard("Hunter", Vec3(0, 0, -20), 0, [&](AI& a) {
