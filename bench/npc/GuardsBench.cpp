@@ -106,7 +106,8 @@ void runGuards(int n, double gameSeconds) {
         ++made;
     }
     SceneLoader guards(content);
-    if (!guards.buildText(s.str(), "guards bench (guards)", engine, *engine.sceneHolder())) {
+    if (made > 0 &&
+        !guards.buildText(s.str(), "guards bench (guards)", engine, *engine.sceneHolder())) {
         for (const auto& e : guards.errors()) std::fprintf(stderr, "%s\n", e.c_str());
         std::exit(1);
     }

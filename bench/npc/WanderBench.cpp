@@ -50,7 +50,8 @@ class Wanderer : public ScriptComponent {
 public:
     const Level* level = nullptr;
     float stagger = 0;  // seconds before the first sight ray
-    int seen = 0;
+    int seen = 0;       // sight rays that reached the player point
+    int picks = 0;      // destinations chosen
 
     void onFirstFrame() override {
         agent_ = getComponent<NavAgent>();
@@ -64,6 +65,7 @@ public:
 
 private:
     void pickDestination() {
+        ++picks;
         const auto& cells = level->freeCells;
         (void)agent_->setDestination(
             cells[static_cast<std::size_t>(Random::range(0, static_cast<int>(cells.size()) - 1))]);
@@ -128,6 +130,14 @@ void runWander(int n, double gameSeconds) {
     const Measured m = runFrames(engine, timers, 60, gameSeconds);
     std::printf("wander N=%d realtime_x=%.1f\n", n, m.realtimeX);
     printSplit("wander", n, m);
+    int picks = 0, seen = 0;
+    for (SceneObject* root : engine.sceneRoots())
+        if (const Wanderer* w = root->getComponent<Wanderer>()) {
+            picks += w->picks;
+            seen += w->seen;
+        }
+    std::printf("  wander N=%d: %d destinations reached or chosen, %d clear sight rays\n", n, picks,
+                seen);
 }
 
 }  // namespace heist::bench

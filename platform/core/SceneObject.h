@@ -100,6 +100,9 @@ public:
     /// Counts transform changes of this object (not its parents); lets services such as
     /// physics notice moves cheaply.
     std::uint64_t transformVersion() const { return transformVersion_; }
+    /// Counts transform changes of every object of every engine: a service that finds it
+    /// unchanged since its last look knows that nothing has moved (physics queries).
+    static std::uint64_t transformEpoch() { return transformEpoch_; }
 
     // ---- Components ----
     template <class T, class... Args>
@@ -139,7 +142,11 @@ public:
     SceneObject(Private, Engine& engine, std::string name);
 
 private:
-    void touch() { ++transformVersion_; }
+    void touch() {
+        ++transformVersion_;
+        ++transformEpoch_;
+    }
+    static inline std::uint64_t transformEpoch_ = 0;
     void attachComponent(const std::shared_ptr<ScriptComponent>& c, const TypeInfo& type);
     void refreshHierarchyActive(bool parentActive);
     void collectDescendants(std::vector<SceneObject*>& out);

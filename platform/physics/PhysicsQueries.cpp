@@ -109,6 +109,131 @@ struct AllRay : btCollisionWorld::RayResultCallback {
     }
 };
 
+/// Exact ray tests against the primitive shapes, in the shape's own frame: `o` the ray's start,
+/// `d` the ray's whole length and direction (fraction 1 at its end). Each gives the entry
+/// fraction and the outward normal, and - as Bullet's convex ray test - no hit for a ray that
+/// starts inside the shape.
+bool rayBox(const btVector3& o, const btVector3& d, const btVector3& he, btScalar& t,
+            btVector3& n) {
+    btScalar t0 = 0, t1 = 1;
+    int axis = -1;
+    btScalar sign = 0;
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) {
+        if (o[i] < -he[i] || o[i] > he[i]) inside = false;
+        if (d[i] == 0) {
+            if (o[i] < -he[i] || o[i] > he[i]) return false;
+            continue;
+        }
+        btScalar a = (-he[i] - o[i]) / d[i], b = (he[i] - o[i]) / d[i];
+        btScalar s = -1;
+        if (a > b) {
+            std::swap(a, b);
+            s = 1;
+        }
+        if (a > t0) {
+            t0 = a;
+            axis = i;
+            sign = s;
+        }
+        t1 = std::min(t1, b);
+        if (t0 > t1) return false;
+    }
+    if (inside || axis < 0) return false;
+    t = t0;
+    n = btVector3(0, 0, 0);
+    n[axis] = sign;
+    return true;
+}
+
+bool raySphere(const btVector3& o, const btVector3& d, btScalar r, btScalar& t, btVector3& n) {
+    const btScalar a = d.length2();
+    const btScalar b = o.dot(d);
+    const btScalar c = o.length2() - r * r;
+    if (c <= 0 || a <= 0) return false;  // starts inside (or no ray)
+    const btScalar disc = b * b - a * c;
+    if (disc < 0 || b > 0) return false;
+    const btScalar hit = (-b - std::sqrt(disc)) / a;
+    if (hit < 0 || hit > 1) return false;
+    t = hit;
+    n = (o + d * hit).normalized();
+    return true;
+}
+
+/// A capsule around the segment from -h to +h along `axis`, of radius `r`.
+bool rayCapsule(const btVector3& o, const btVector3& d, int axis, btScalar h, btScalar r,
+                btScalar& t, btVector3& n) {
+    // Inside: closer than r to the segment.
+    {
+        btVector3 c(0, 0, 0);
+        c[axis] = std::clamp(o[axis], -h, h);
+        if ((o - c).length2() <= r * r) return false;
+    }
+    bool found = false;
+    btScalar best = 2;
+    // The side: the cylinder part, an infinite cylinder clipped to |y| <= h.
+    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+    const btScalar a = d[u] * d[u] + d[v] * d[v];
+    if (a > 0) {
+        const btScalar b = o[u] * d[u] + o[v] * d[v];
+        const btScalar c = o[u] * o[u] + o[v] * o[v] - r * r;
+        const btScalar disc = b * b - a * c;
+        if (disc >= 0) {
+            const btScalar hit = (-b - std::sqrt(disc)) / a;
+            const btScalar y = o[axis] + d[axis] * hit;
+            if (hit >= 0 && hit <= 1 && y >= -h && y <= h) {
+                best = hit;
+                found = true;
+                n = o + d * hit;
+                n[axis] = 0;
+                n.normalize();
+            }
+        }
+    }
+    // The caps.
+    for (btScalar end : {-h, h}) {
+        btVector3 c(0, 0, 0);
+        c[axis] = end;
+        btScalar hit;
+        btVector3 nn;
+        if (raySphere(o - c, d, r, hit, nn) && hit < best) {
+            best = hit;
+            n = nn;
+            found = true;
+        }
+    }
+    if (!found) return false;
+    t = best;
+    return true;
+}
+
+/// The exact hit of a box, sphere or capsule collision object by the ray from `from` to `to`:
+/// true with the fraction and the world normal, false for a miss. `handled` is false for
+/// other shapes (meshes, compounds), which Bullet's own per-object test takes.
+bool exactHit(const btCollisionObject* co, const btVector3& from, const btVector3& to,
+              bool& handled, btScalar& t, btVector3& worldNormal) {
+    const btCollisionShape* shape = co->getCollisionShape();
+    const int type = shape->getShapeType();
+    handled = type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE ||
+              type == CAPSULE_SHAPE_PROXYTYPE;
+    if (!handled) return false;
+    const btTransform inv = co->getWorldTransform().inverse();
+    const btVector3 o = inv * from;
+    const btVector3 d = inv.getBasis() * (to - from);
+    btVector3 n;
+    bool hit = false;
+    if (type == BOX_SHAPE_PROXYTYPE) {
+        hit = rayBox(o, d, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), t, n);
+    } else if (type == SPHERE_SHAPE_PROXYTYPE) {
+        hit = raySphere(o, d, static_cast<const btSphereShape*>(shape)->getRadius(), t, n);
+    } else {
+        const auto* cap = static_cast<const btCapsuleShape*>(shape);
+        hit = rayCapsule(o, d, cap->getUpAxis(), cap->getHalfHeight(), cap->getRadius(), t, n);
+    }
+    if (hit) worldNormal = co->getWorldTransform().getBasis() * n;
+    return hit;
+}
+
 /// Broadphase walk of an all-hits ray that hands Bullet's per-object ray test only the piece of
 /// the ray inside the collider's broadphase bounds. Bullet's own walk casts the whole ray
 /// against every candidate, and its convex cast then spends iterations closing in from the
@@ -135,6 +260,16 @@ struct PiecewiseRay : btBroadphaseRayCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!cb.needsCollision(co->getBroadphaseHandle())) return true;
+        bool handled = false;
+        btScalar t = 0;
+        btVector3 n;
+        if (exactHit(co, from, to, handled, t, n)) {
+            cb.pieceStart = 0;
+            cb.pieceLength = 1;
+            btCollisionWorld::LocalRayResult r(co, nullptr, n, t);
+            cb.addSingleResult(r, true);
+        }
+        if (handled) return true;
         const btVector3 slack(kSlack, kSlack, kSlack);
         const btVector3 bounds[2] = {proxy->m_aabbMin - slack, proxy->m_aabbMax + slack};
         // Entry along the ray, and entry along the ray run backwards (= exit).
@@ -150,6 +285,43 @@ struct PiecewiseRay : btBroadphaseRayCallback {
             b(btMatrix3x3::getIdentity(), from.lerp(to, t1));
         btCollisionWorld::rayTestSingle(a, b, co, co->getCollisionShape(), co->getWorldTransform(),
                                         cb);
+        return true;
+    }
+};
+
+/// Broadphase walk of a nearest-hit ray: boxes, spheres and capsules are tested exactly here,
+/// everything else (meshes, compound bodies) through Bullet's own per-object ray test. Bullet's
+/// convex ray test closes in on each primitive by iterations; the exact test gives the same
+/// hit for a fraction of the cost, and perception casts many rays.
+struct FastClosestRay : btBroadphaseRayCallback {
+    ClosestRay& cb;
+    btVector3 from, to;
+
+    FastClosestRay(ClosestRay& c, const btVector3& f, const btVector3& t) : cb(c), from(f), to(t) {
+        btVector3 d = t - f;
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = d[i] == 0 ? BT_LARGE_FLOAT : 1 / d[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = 1;
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!cb.needsCollision(co->getBroadphaseHandle())) return true;
+        bool handled = false;
+        btScalar t = 0;
+        btVector3 n;
+        const bool hit = exactHit(co, from, to, handled, t, n);
+        if (!handled) {
+            btTransform a(btMatrix3x3::getIdentity(), from), b(btMatrix3x3::getIdentity(), to);
+            btCollisionWorld::rayTestSingle(a, b, co, co->getCollisionShape(),
+                                            co->getWorldTransform(), cb);
+            return true;
+        }
+        if (!hit || !(t < cb.m_closestHitFraction)) return true;
+        btCollisionWorld::LocalRayResult r(co, nullptr, n, t);
+        cb.addSingleResult(r, true);
         return true;
     }
 };
@@ -338,7 +510,8 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
     m.syncMoving();
     btVector3 from = toBt(origin), to = toBt(origin + unit * maxDistance);
     ClosestRay cb(m, layerMask, hitsTriggers(triggers, queriesHitTriggers));
-    m.world->rayTest(from, to, cb);
+    FastClosestRay walk(cb, from, to);
+    m.world->getBroadphase()->rayTest(from, to, walk);
     if (!cb.rec) return false;
     if (hit)
         fill(*hit, *cb.rec, fromBt(from.lerp(to, cb.m_closestHitFraction)), fromBt(cb.normal),
