@@ -33,6 +33,8 @@ const std::vector<NpcDirectory::Entry>& NpcDirectory::snapshot() {
     snapshotFrame_ = frame;
     dirty_ = false;
     snapshot_.clear();
+    CameraRig* rig = CameraRig::main(engine());
+    player_ = rig ? rig->playerObj : Ref<SceneObject>();
     // Destroyed characters read as unset: drop them for good, so nothing reads them later.
     std::erase_if(npcs_, [](const Ref<NpcCharacter>& r) { return !r; });
     for (const auto& r : npcs_) {
@@ -64,13 +66,9 @@ void NpcDirectory::FindClosestTarget(SceneObject& self, NpcCharacter& caller, co
         }
     }
 
-    SceneObject* player = nullptr;
-    PlayerWalker* walker = nullptr;
-    if (CameraRig* rig = CameraRig::main(engine())) {
-        player = rig->playerObj.get();
-        if (player && !player->activeInHierarchy()) player = nullptr;
-        if (player) walker = player->getComponent<PlayerWalker>();
-    }
+    SceneObject* player = player_.get();
+    if (player && !player->activeInHierarchy()) player = nullptr;
+    PlayerWalker* walker = player ? player->getComponent<PlayerWalker>() : nullptr;
     if (player) {
         const float playerDist = glm::distance(position, player->position());
         float detect = range;

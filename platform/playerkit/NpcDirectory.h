@@ -64,6 +64,9 @@ private:
 
     std::vector<Ref<NpcCharacter>> npcs_;
     std::vector<Entry> snapshot_;
+    // The player as the camera rig names him, looked up once per frame (the lookup walks
+    // the scene's objects for the main camera).
+    Ref<SceneObject> player_;
     unsigned long long snapshotFrame_ = ~0ull;
     bool dirty_ = true;
 };
