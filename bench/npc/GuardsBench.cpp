@@ -58,6 +58,22 @@ const char* kWorld = R"(objects:
           - {name: Pistol, components: [{type: WeaponSlot, weaponName: Pistol, haveWeapon: true}]}
 )";
 
+/// Builds scene text as a scene load does: into an inactive holder first, so that every field
+/// is set before anything starts running, then into the scene.
+bool buildInto(Engine& engine, const std::string& content, const std::string& text,
+               const char* name) {
+    SceneObject* limbo = engine.createObject("Limbo");
+    limbo->setActive(false);
+    SceneLoader loader(content);
+    if (!loader.buildText(text, name, engine, *limbo)) {
+        for (const auto& e : loader.errors()) std::fprintf(stderr, "%s\n", e.c_str());
+        return false;
+    }
+    while (limbo->childCount() > 0) limbo->child(0)->setParent(nullptr, true);
+    engine.destroy(limbo);
+    return true;
+}
+
 }  // namespace
 
 void runGuards(int n, double gameSeconds) {
@@ -68,11 +84,7 @@ void runGuards(int n, double gameSeconds) {
     addTimedServices(engine, timers, n + 16);
     installServices(engine, "");
     const std::string content = HEIST_SOURCE_CONTENT_DIR;
-    SceneLoader world(content);
-    if (!world.buildText(kWorld, "guards bench", engine, *engine.sceneHolder())) {
-        for (const auto& e : world.errors()) std::fprintf(stderr, "%s\n", e.c_str());
-        std::exit(1);
-    }
+    if (!buildInto(engine, content, kWorld, "guards bench")) std::exit(1);
     NavMeshService* nav = engine.service<NavMeshService>();
     if (!nav->buildFromScene()) {
         std::fprintf(stderr, "guards: the town's navigation mesh did not build\n");
@@ -105,12 +117,7 @@ void runGuards(int n, double gameSeconds) {
           << r << "\"}]\n";
         ++made;
     }
-    SceneLoader guards(content);
-    if (made > 0 &&
-        !guards.buildText(s.str(), "guards bench (guards)", engine, *engine.sceneHolder())) {
-        for (const auto& e : guards.errors()) std::fprintf(stderr, "%s\n", e.c_str());
-        std::exit(1);
-    }
+    if (made > 0 && !buildInto(engine, content, s.str(), "guards bench (guards)")) std::exit(1);
     // The player walks a loop of 12 m radius around the square at 1.5 m/s (moved by script,
     // as a scripted run's player would be; his walker follows each move).
     SceneObject* player = engine.findByName("Player");
@@ -128,6 +135,11 @@ void runGuards(int n, double gameSeconds) {
     const Measured m = runFrames(engine, timers, 30, gameSeconds);
     std::printf("guards N=%d realtime_x=%.1f\n", made, m.realtimeX);
     printSplit("guards", made, m);
+    if (std::getenv("PHYS_STATS")) {
+        const auto st = engine.service<PhysicsWorld>()->stats();
+        std::printf("  physics: %zu colliders, %zu moving, %zu bodies, %zu touching pairs\n",
+                    st.colliders, st.movingTracked, st.bodies, st.touchingPairs);
+    }
     int engaged = 0;
     for (SceneObject* root : engine.sceneRoots())
         if (const AI* g = root->getComponent<AI>(); g && g->engaging()) ++engaged;

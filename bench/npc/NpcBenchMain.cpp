@@ -1,5 +1,6 @@
 // heist_npc_bench [wander|guards|all] [N ...]
-//   wander: N = 100 and 1,000 by default; guards: N = 30, 100 and 1,000.
+//   wander: N = 100 and 1,000 by default; guards: N = 30, 100 and 1,000, after N = 0 (the
+//   town and the player alone, what every guard count pays before its guards).
 // Prints "wander N=<n> realtime_x=<factor>" (and the guards' line) with the cost per tick.
 #include <cstring>
 #include <thread>
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
         for (int n : ns.empty() ? std::vector<int>{100, 1000} : ns)
             runWander(n, n >= 1000 ? 20 : 60);
     if (which == "guards" || which == "all")
-        for (int n : ns.empty() ? std::vector<int>{30, 100, 1000} : ns)
+        for (int n : ns.empty() ? std::vector<int>{0, 30, 100, 1000} : ns)
             runGuards(n, n >= 1000 ? 20 : 60);
     std::error_code ec;
     std::filesystem::remove_all(benchCacheDir(), ec);
