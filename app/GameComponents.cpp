@@ -1,5 +1,6 @@
 #include "app/GameComponents.h"
 
+#include "app/AudioOcclusion.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/UiComponents.h"
@@ -25,8 +26,21 @@
 #include "platform/nav/NavComponents.h"
 #include "platform/nav/NavMeshService.h"
 #endif
+#ifdef HEIST_HAS_CARKIT
+#include "platform/carkit/CarkitComponents.h"
+#endif
+#ifdef HEIST_HAS_TOUCHINPUT
+#include "platform/touchinput/TouchInput.h"
+#include "platform/touchinput/TouchinputComponents.h"
+#endif
 #ifdef HEIST_HAS_PLAYERKIT
 #include "platform/playerkit/PlayerkitComponents.h"
+#endif
+#ifdef HEIST_HAS_HUDMARKER
+#include "platform/hudmarker/HudmarkerComponents.h"
+#endif
+#ifdef HEIST_HAS_CAMERA
+#include "camera/CameraComponents.h"
 #endif
 #ifdef HEIST_HAS_PROGRESS
 #include "progress/ProgressComponents.h"
@@ -45,6 +59,15 @@
 #endif
 #ifdef HEIST_HAS_NPC
 #include "npc/NpcComponents.h"
+#endif
+#ifdef HEIST_HAS_INTERACTIONS
+#include "interactions/InteractionsComponents.h"
+#endif
+#ifdef HEIST_HAS_CRASH
+#include "platform/crash/CrashComponents.h"
+#endif
+#ifdef HEIST_HAS_DEBUGPANEL
+#include "debugpanel/DebugpanelComponents.h"
 #endif
 
 namespace heist {
@@ -67,8 +90,20 @@ void registerAllComponents() {
 #ifdef HEIST_HAS_NAV
     registerNavComponents();
 #endif
+#ifdef HEIST_HAS_CARKIT
+    registerCarkitComponents();
+#endif
+#ifdef HEIST_HAS_TOUCHINPUT
+    registerTouchinputComponents();
+#endif
 #ifdef HEIST_HAS_PLAYERKIT
     registerPlayerkitComponents();
+#endif
+#ifdef HEIST_HAS_HUDMARKER
+    registerHudmarkerComponents();
+#endif
+#ifdef HEIST_HAS_CAMERA
+    registerCameraComponents();
 #endif
 #ifdef HEIST_HAS_PROGRESS
     registerProgressComponents();
@@ -88,6 +123,15 @@ void registerAllComponents() {
 #ifdef HEIST_HAS_NPC
     registerNpcComponents();
 #endif
+#ifdef HEIST_HAS_INTERACTIONS
+    registerInteractionsComponents();
+#endif
+#ifdef HEIST_HAS_CRASH
+    registerCrashComponents();
+#endif
+#ifdef HEIST_HAS_DEBUGPANEL
+    registerDebugpanelComponents();
+#endif
 }
 
 void installServices(Engine& engine, const std::string& dataDir) {
@@ -104,9 +148,13 @@ void installServices(Engine& engine, const std::string& dataDir) {
     for (const ButtonBinding& b : InputMap::defaults().buttons)
         engine.input().declareButton(b.name);
 #endif
+#ifdef HEIST_HAS_TOUCHINPUT
+    TouchInput::install(engine);  // on-screen controls and fingers, in every run
+#endif
 #ifdef HEIST_HAS_PHYSICS
     if (!engine.service<PhysicsWorld>())
         engine.addService<PhysicsWorld>(std::make_unique<PhysicsWorld>(&engine));
+    installAudioOcclusion(engine);
 #endif
 #ifdef HEIST_HAS_NAV
     if (!engine.service<NavMeshService>()) {

@@ -53,7 +53,8 @@ void printUsage(std::ostream& os) {
           "                   [--seed N] [--script FILE] [--log FILE] [--content DIR]\n"
           "  heist --screenshot FILE.png [--scene N] [--seconds S] [--script FILE] [--size WxH]\n"
           "  heist validate [DIR]                    check every scene file and template\n"
-          "  heist settings list|get KEY|set KEY int|float|string VALUE [--data-dir DIR]\n";
+          "  heist settings list|get KEY|set KEY int|float|string VALUE [--data-dir DIR]\n"
+          "  heist crashes list|show [N]|clear [--data-dir DIR]\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::ostream& err) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AnalyticsCommand.h"
 #include "app/Game.h"
 #include "app/GameComponents.h"
 #include "app/Options.h"
@@ -22,11 +23,18 @@
 #ifdef HEIST_HAS_STORE
 #include "platform/store/SettingsCommand.h"
 #endif
+#ifdef HEIST_HAS_PROGRESS
+#include "progress/SavedKeys.h"
+#endif
 #ifdef HEIST_HAS_DEVICE
 #include "platform/device/DesktopDevice.h"
 #endif
 #ifdef HEIST_HAS_WINDOW
 #include "platform/window/WindowApp.h"
+#endif
+#ifdef HEIST_HAS_CRASH
+#include "platform/crash/CrashCommand.h"
+#include "platform/crash/CrashSession.h"
 #endif
 
 using namespace heist;
@@ -79,6 +87,9 @@ int runGame(Options o) {
         g.seeded = true;
     }
     installConsoleLog(log);
+#ifdef HEIST_HAS_CRASH
+    CrashSession crashes(o.dataDir);  // before the game starts: start-up crashes count too
+#endif
     std::string err;
     auto engine = createGame(g, err);
     if (!engine) {
@@ -86,6 +97,9 @@ int runGame(Options o) {
         if (log) std::fclose(log);
         return kBadUsage;
     }
+#ifdef HEIST_HAS_CRASH
+    crashes.gameStarted(engine->settings());
+#endif
     int code = 0;
     bool done = false;  // the window or the screenshot ran the game
     Script* sp = script ? &*script : nullptr;
@@ -162,6 +176,17 @@ int main(int argc, char** argv) {
         std::string dir = args.size() > 1 ? args[1] : defaultContentDir();
         return validateContent(dir, std::cout) > 0 ? 1 : 0;
     }
+    if (!args.empty() && args[0] == "analytics")
+        return runAnalyticsCommand(args, std::cout, std::cerr);
+    if (!args.empty() && args[0] == "crashes") {
+#ifdef HEIST_HAS_CRASH
+        return runCrashesCommand({args.begin() + 1, args.end()}, defaultDataDir(), std::cout,
+                                 std::cerr);
+#else
+        std::cerr << "heist: crash reports are not available in this build\n";
+        return kBadUsage;
+#endif
+    }
     if (!args.empty() && args[0] == "settings") {
 #ifdef HEIST_HAS_STORE
         std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -178,7 +203,11 @@ int main(int argc, char** argv) {
             std::cerr << "heist: " << err << "\n";
             return kBadUsage;
         }
+#ifdef HEIST_HAS_PROGRESS
+        return runSettingsCommand(rest, dataDir, std::cout, std::cerr, keys::typeOf);
+#else
         return runSettingsCommand(rest, dataDir, std::cout, std::cerr);
+#endif
 #else
         std::cerr << "heist: settings are not available in this build\n";
         return kBadUsage;

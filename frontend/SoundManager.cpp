@@ -25,6 +25,7 @@ void SoundManager::onCreate() {
     _SoundManager = Ref<SoundManager>(this);
     engine().keepAcrossLoads(&object());
     musicSource = makeSource(object(), true);
+    musicSource->group = AudioGroup::Music;
     sfxSource = makeSource(object(), false);
     levelFail_CompleteSource = makeSource(object(), false);
 }

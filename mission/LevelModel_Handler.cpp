@@ -7,21 +7,10 @@
 #include "platform/core/Codecs.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/hudmarker/HudMarker.h"
 #include "progress/SavedKeys.h"
 
 namespace heist {
-
-namespace {
-/// First running component registered as `typeName` on `o` or its active descendants.
-ScriptComponent* findRunning(SceneObject& o, std::string_view typeName) {
-    if (!o.activeInHierarchy()) return nullptr;
-    for (const auto& c : o.components())
-        if (!c->destroyed() && c->type().name == typeName) return c.get();
-    for (const auto& ch : o.children())
-        if (ScriptComponent* c = findRunning(*ch, typeName)) return c;
-    return nullptr;
-}
-}  // namespace
 
 void LevelModel_Handler::onFirstFrame() {
     GameplayScript_Handler* gsh = GameplayScript_Handler::gsh.get();
@@ -90,16 +79,13 @@ void LevelModel_Handler::skipCutSceneHandler() {
 
 void LevelModel_Handler::AddCar() {
     if (engine().settings().getInt(keys::SelectedLevel, 0) != carMission) return;
-    // The heist inventory is reached by its registered name: it is built on top of the
-    // mission flow and may not be part of every build.
-    ScriptComponent* inventory = engine().findComponent("StoreInventory");
-    const OpInfo* collect = inventory ? inventory->type().op("CollectItems") : nullptr;
-    if (!collect) {
+    LootInventory* inventory = storeInventory.get();
+    if (!inventory) {
         Log::error("LevelModel_Handler on " + object().path() +
-                   ": AddCar needs a running StoreInventory");
+                   ": AddCar needs storeInventory, the scene's StoreInventory");
         return;
     }
-    collect->call(*inventory, Value(carLootKind));
+    inventory->CollectItems(carLootKind);
 }
 
 void LevelModel_Handler::ActiveBlackMarket() {
@@ -110,7 +96,9 @@ void LevelModel_Handler::ActiveBlackMarket() {
         return;
     }
     market->setActive(true);
-    if (ScriptComponent* marker = findRunning(*market, "HudMarker"))
+    HudMarker* marker = blackMarketMarker.get();
+    if (!marker) marker = market->getComponentInChildren<HudMarker>();
+    if (marker)
         marker->setEnabled(false);
     else
         Log::warning("LevelModel_Handler on " + object().path() + ": the black market " +
@@ -124,12 +112,16 @@ void LevelModel_Handler::reflect(TypeBuilder<LevelModel_Handler>& t) {
         .field("containsCutScene", &L::containsCutScene)
         .field("skipCutScene", &L::skipCutScene)
         .field("cutSceneDuration", &L::cutSceneDuration)
+        .range(0, 3600)
         .field("timeAloted", &L::timeAloted)
+        .range(0, 86400)
         .field("timerScript", &L::timerScript)
         .field("spawnPoint", &L::spawnPoint)
         .field("blackMarket", &L::blackMarket)
+        .field("blackMarketMarker", &L::blackMarketMarker)
         .field("cutScene", &L::cutScene)
         .field("ShowObjective", &L::ShowObjective)
+        .field("storeInventory", &L::storeInventory)
         .field("toolRecheckMissions", &L::toolRecheckMissions)
         .field("toolRecheckTools", &L::toolRecheckTools)
         .field("carMission", &L::carMission)

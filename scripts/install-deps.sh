@@ -7,6 +7,7 @@ PACKAGES=(
   libbullet-dev librecast-dev libsqlite3-dev libyaml-cpp-dev libglm-dev
   libsdl2-dev libopenal-dev libstb-dev libepoxy-dev libtinygltf-dev fonts-dejavu-core
   libgl1-mesa-dri xvfb xauth libbackward-cpp-dev libdw-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
   espeak-ng sox
 )
 missing=()

@@ -1,6 +1,7 @@
 #include "platform/audio/AudioComponents.h"
 
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/ReverbZone.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/core/Engine.h"
 
@@ -8,6 +9,7 @@ namespace heist {
 
 void registerAudioComponents() {
     TypeRegistry::global().add<SoundSource>("SoundSource");
+    TypeRegistry::global().add<ReverbZone>("ReverbZone");
 }
 
 void installAudio(Engine& engine) {

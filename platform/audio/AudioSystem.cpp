@@ -95,21 +95,75 @@ void AudioSystem::track(SoundSource* source) {
     tracked_.emplace_back(source);
 }
 
+void AudioSystem::updateOcclusion(SoundSource& s, const Vec3& listener, float realDelta) {
+    const bool positional = s.spatialBlend >= 0.5f && s.occludable;
+    if (!positional || !occlusionTest_) {
+        s.occludedNow_ = false;
+    } else if (engine_.time().realTime >= s.nextOcclusionTest_) {
+        s.nextOcclusionTest_ = engine_.time().realTime + occlusionInterval;
+        s.occludedNow_ = occlusionTest_(listener, s.object().position(), &s.object());
+    }
+    const float target = s.occludedNow_ ? 1.f : 0.f;
+    const float step = occlusionFade > 0 ? realDelta / occlusionFade : 1.f;
+    s.occlusion_ = s.occlusion_ < target ? std::min(target, s.occlusion_ + step)
+                                         : std::max(target, s.occlusion_ - step);
+}
+
+AudioEnvironment AudioSystem::pickEnvironment(const Vec3& listener) const {
+    const ReverbZone* best = nullptr;
+    float bestVolume = 0;
+    for (const ReverbZone* z : ReverbZone::allRunning()) {
+        if (&z->engine() != &engine_ || !z->contains(listener)) continue;
+        const float v = z->volume();
+        if (!best || v < bestVolume) {
+            best = z;
+            bestVolume = v;
+        }
+    }
+    AudioEnvironment env;
+    if (best) {
+        env.reverb = true;
+        env.preset = best->preset;
+        env.wet = std::clamp(best->wet, 0.f, 1.f);
+    }
+    return env;
+}
+
 void AudioSystem::endUpdate() {
     const Time& t = engine_.time();
-    output_->advance(static_cast<float>(t.realTime - lastReal_));
+    const float realDelta = static_cast<float>(t.realTime - lastReal_);
+    output_->advance(realDelta);
     lastReal_ = t.realTime;
-    std::erase_if(tracked_, [](const Ref<SoundSource>& r) {
+    SceneObject* cam = engine_.mainCamera();
+    const Vec3 listener = cam ? cam->position() : Vec3(0);
+
+    bool voicePlaying = false;
+    for (const auto& r : tracked_)
+        if (SoundSource* s = r.get(); s && s->group == AudioGroup::Voice && s->isPlaying())
+            voicePlaying = true;
+    mix_.advance(voicePlaying, realDelta);
+
+    std::erase_if(tracked_, [&](const Ref<SoundSource>& r) {
         SoundSource* s = r.get();
         if (!s || s->voice() < 0) return true;
+        updateOcclusion(*s, listener, realDelta);
         s->refreshVoice();
         return false;
     });
-    SceneObject* cam = engine_.mainCamera();
-    if (cam)
-        output_->setListener(cam->position(), cam->rotation(), master_);
-    else
-        output_->setListener(Vec3(0), identityQuat(), master_);
+    output_->setListener(listener, cam ? cam->rotation() : identityQuat(), master_);
+    AudioEnvironment env = pickEnvironment(listener);
+    if (env.reverb != environment_.reverb || env.preset != environment_.preset ||
+        env.wet != environment_.wet) {
+        environment_ = env;
+        output_->setEnvironment(env);
+        Log::trace(
+            env.reverb
+                ? "room sound " +
+                      std::string(
+                          EnumNames<ReverbPreset>::names()[static_cast<std::size_t>(env.preset)]
+                              .first)
+                : std::string("room sound dry"));
+    }
 }
 
 }  // namespace heist

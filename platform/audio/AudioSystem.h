@@ -1,10 +1,13 @@
 #pragma once
 // The audio service: voices on an output (OpenAL in windowed runs, a silent clock-driven one
 // headless), the listener and its master volume, one-shots at a position.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/audio/AudioMix.h"
+#include "platform/audio/ReverbZone.h"
 #include "platform/audio/SoundClip.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -24,6 +27,11 @@ struct VoiceParams {
     float minDistance = 1;
     float maxDistance = 500;
     Vec3 position{0, 0, 0};
+    /// The mix's gain for the voice's group (group volume, ducking), applied on top of
+    /// `volume`.
+    float mixGain = 1;
+    /// 0 heard directly .. 1 behind a wall: quieter and muffled (high frequencies cut).
+    float occlusion = 0;
 };
 
 /// What actually makes sound. Times are real seconds.
@@ -40,6 +48,8 @@ public:
     virtual void setListener(const Vec3& pos, const Quat& rot, float masterVolume) = 0;
     /// Advances by `realDelta` seconds (the silent output uses it as its clock).
     virtual void advance(float realDelta) = 0;
+    /// The room sound around the listener (reverb), when the output can make it.
+    virtual void setEnvironment(const AudioEnvironment& /*env*/) {}
 };
 
 /// The silent output: voices end after their clip's length (divided by pitch) of real time.
@@ -73,6 +83,23 @@ public:
     void playClipAtPoint(const ClipRef& clip, const Vec3& position, float volume = 1);
 
     AudioOutput& output() { return *output_; }
+
+    /// Group volumes and the ducking of music under voice.
+    AudioMix& mix() { return mix_; }
+    const AudioMix& mix() const { return mix_; }
+
+    /// Whether a wall stands between the listener and a positional source: true blocks. The
+    /// game installs one on the physics world; without one nothing is occluded.
+    using OcclusionTest =
+        std::function<bool(const Vec3& listener, const Vec3& source, const SceneObject* emitter)>;
+    void setOcclusionTest(OcclusionTest test) { occlusionTest_ = std::move(test); }
+    /// Seconds between two occlusion tests of one source, and the time a source takes to fade
+    /// into or out of occlusion.
+    float occlusionInterval = 0.1f;
+    float occlusionFade = 0.15f;
+
+    /// The environment picked at the last frame.
+    const AudioEnvironment& environment() const { return environment_; }
     void setOutput(std::unique_ptr<AudioOutput> out) { output_ = std::move(out); }
 
     void endUpdate() override;
@@ -86,8 +113,14 @@ private:
     Engine& engine_;
     std::unique_ptr<AudioOutput> output_;
     float master_ = 1;
+    void updateOcclusion(SoundSource& s, const Vec3& listener, float realDelta);
+    AudioEnvironment pickEnvironment(const Vec3& listener) const;
+
     std::vector<Ref<SoundSource>> tracked_;
     double lastReal_ = 0;
+    AudioMix mix_;
+    OcclusionTest occlusionTest_;
+    AudioEnvironment environment_;
 };
 
 }  // namespace heist

@@ -24,6 +24,9 @@ VoiceParams paramsOf(const SoundSource& s, float volumeScale = 1) {
     p.minDistance = s.minDistance;
     p.maxDistance = s.maxDistance;
     p.position = s.object().position();
+    if (AudioSystem* a = AudioSystem::of(const_cast<Engine&>(s.engine())))
+        p.mixGain = a->mix().gainOf(s.group);
+    p.occlusion = s.occlusion();
     return p;
 }
 std::string describe(const SoundSource& s, const SoundClip& c, float volume) {
@@ -114,13 +117,20 @@ void SoundSource::onDestroy() {
 void SoundSource::reflect(TypeBuilder<SoundSource>& t) {
     t.field("clip", &SoundSource::clip)
         .field("volume", &SoundSource::volume)
+        .range(0, 1)
         .field("pitch", &SoundSource::pitch)
+        .range(0, 10)
         .field("loop", &SoundSource::loop)
         .field("playOnCreate", &SoundSource::playOnCreate)
         .field("mute", &SoundSource::mute)
         .field("spatialBlend", &SoundSource::spatialBlend)
+        .range(0, 1)
+        .field("group", &SoundSource::group)
+        .field("occludable", &SoundSource::occludable)
         .field("minDistance", &SoundSource::minDistance)
+        .range(0, 100000)
         .field("maxDistance", &SoundSource::maxDistance)
+        .range(0, 100000)
         .op("Play", &SoundSource::play)
         .op("Stop", &SoundSource::stop);
 }

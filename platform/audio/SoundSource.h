@@ -4,6 +4,7 @@
 // traced as a player would hear it.
 #include <string>
 
+#include "platform/audio/AudioMix.h"
 #include "platform/audio/SoundClip.h"
 #include "platform/core/ScriptComponent.h"
 
@@ -22,6 +23,11 @@ public:
     float spatialBlend = 0;   ///< 0 flat (2D) .. 1 fully positional (3D)
     float minDistance = 1;    ///< world units: full volume up to here
     float maxDistance = 500;  ///< world units: roll-off stops here
+    /// Mix group: its volume and ducking apply on top of `volume`.
+    AudioGroup group = AudioGroup::Effects;
+    /// Positional sources behind a wall sound muffled (set false for sounds that should not,
+    /// such as the player's own).
+    bool occludable = true;
 
     void play();
     void stop();
@@ -44,8 +50,15 @@ public:
     /// Pushes volume, pitch and position to the playing voice (the audio service calls it).
     void refreshVoice();
 
+    /// 0 heard directly .. 1 fully behind a wall (kept by the audio service).
+    float occlusion() const { return occlusion_; }
+
 private:
+    friend class AudioSystem;
     AudioSystem* audio() const;
+    float occlusion_ = 0;
+    bool occludedNow_ = false;
+    double nextOcclusionTest_ = 0;
     int voice_ = -1;
     bool paused_ = false;
 };

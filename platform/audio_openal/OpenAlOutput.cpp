@@ -37,6 +37,7 @@ std::unique_ptr<OpenAlOutput> OpenAlOutput::open(const char* deviceName, std::st
     out->context_ = ctx;
     out->makeCurrent();
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    out->effects_.init(dev);
     return out;
 }
 
@@ -74,11 +75,13 @@ std::unique_ptr<OpenAlOutput> OpenAlOutput::openLoopback(int sampleRate, std::st
     out->loopback_ = true;
     out->makeCurrent();
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    out->effects_.init(dev);
     return out;
 }
 
 OpenAlOutput::~OpenAlOutput() {
     if (makeCurrent()) {
+        effects_.release();
         for (auto& [id, v] : voices_)
             if (v.source) {
                 alSourceStop(v.source);
@@ -133,7 +136,8 @@ const OpenAlOutput::Buffer* OpenAlOutput::buffer(const SoundClip& clip) {
 }
 
 void OpenAlOutput::apply(unsigned source, const VoiceParams& p, bool positional) {
-    alSourcef(source, AL_GAIN, std::clamp(p.volume, 0.f, 1.f));
+    alSourcef(source, AL_GAIN, std::clamp(p.volume, 0.f, 1.f) * std::clamp(p.mixGain, 0.f, 1.f));
+    effects_.route(source, positional, p.occlusion);
     // OpenAL needs a pitch above zero; 0 would mean "stand still", which a paused voice does.
     alSourcef(source, AL_PITCH, std::clamp(p.pitch, 0.01f, 8.f));
     alSourcei(source, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
@@ -158,6 +162,7 @@ int OpenAlOutput::start(const SoundClip& clip, const VoiceParams& p) {
     const Buffer* b = buffer(clip);
     Voice v;
     v.positional = positional;
+    v.occlusion = p.occlusion;
     if (!b) {
         v.silent = silent_.start(clip, p);
         if (v.silent < 0) return -1;
@@ -183,6 +188,7 @@ int OpenAlOutput::start(const SoundClip& clip, const VoiceParams& p) {
 void OpenAlOutput::update(int voice, const VoiceParams& p) {
     auto it = voices_.find(voice);
     if (it == voices_.end()) return;
+    it->second.occlusion = p.occlusion;
     if (it->second.source) {
         if (makeCurrent()) apply(it->second.source, p, it->second.positional);
     } else {
@@ -252,6 +258,14 @@ void OpenAlOutput::setListener(const Vec3& pos, const Quat& rot, float masterVol
     alListener3f(AL_POSITION, pos.x, pos.y, pos.z);
     alListenerfv(AL_ORIENTATION, orient);
     alListenerf(AL_GAIN, suspended_ ? 0.f : master_);
+}
+
+void OpenAlOutput::setEnvironment(const AudioEnvironment& env) {
+    if (!makeCurrent()) return;
+    effects_.setEnvironment(env);
+    // Sources take the slot when routed; re-route the positional ones at once.
+    for (auto& [id, v] : voices_)
+        if (v.source && v.positional) effects_.route(v.source, true, v.occlusion);
 }
 
 void OpenAlOutput::setSuspended(bool on) {

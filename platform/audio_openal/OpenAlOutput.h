@@ -13,6 +13,7 @@
 
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio_openal/ClipDecoder.h"
+#include "platform/audio_openal/OpenAlEffects.h"
 
 typedef struct ALCdevice_struct ALCdevice;
 typedef struct ALCcontext_struct ALCcontext;
@@ -38,6 +39,9 @@ public:
     float position(int voice) const override;
     void setListener(const Vec3& pos, const Quat& rot, float masterVolume) override;
     void advance(float realDelta) override;
+    void setEnvironment(const AudioEnvironment& env) override;
+    /// Whether the device has the effects extension (reverb, occlusion filters).
+    bool hasEffects() const { return effects_.available(); }
 
     /// Silences everything while the window is in the background, keeping voices where they are.
     void setSuspended(bool on);
@@ -60,6 +64,7 @@ private:
         int silent = -1;      // id on silent_
         bool positional = false;
         bool paused = false;
+        float occlusion = 0;
     };
     const Buffer* buffer(const SoundClip& clip);
     void apply(unsigned source, const VoiceParams& p, bool positional);
@@ -75,6 +80,7 @@ private:
     std::vector<unsigned> freeSources_;
     int nextId_ = 0;
     SilentAudioOutput silent_;
+    OpenAlEffects effects_;
 };
 
 /// The output for a windowed run: OpenAL on the default device, or, when no device opens,

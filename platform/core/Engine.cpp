@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/core/Fatal.h"
 #include "platform/core/Log.h"
 #include "platform/core/RoutineScheduler.h"
+#include "platform/core/UnhandledException.h"
 
 namespace heist {
 
@@ -67,9 +69,9 @@ void Engine::setTimeScale(float s) {
 void Engine::callSafely(ScriptComponent& c, void (ScriptComponent::*hook)(), const char* what) {
     try {
         (c.*hook)();
-    } catch (const std::exception& e) {
-        Log::exception(std::string(what) + " of " + c.type().name + " on " + c.object().path() +
-                       ": " + e.what());
+    } catch (...) {
+        reportUnhandledException(std::string(what) + " of " + c.type().name + " on " +
+                                 c.object().path());
     }
 }
 
@@ -84,13 +86,10 @@ void Engine::dispatch(int list, Fn&& fn) {
         try {
             for (; i < n; ++i)
                 if (ScriptComponent* c = l.items[i]) fn(*c);
-        } catch (const std::exception& e) {
-            ScriptComponent* c = l.items[i];
-            if (c)
-                Log::exception(std::string(kListNames[list]) + " of " + c->type().name + " on " +
-                               c->object().path() + ": " + e.what());
-            ++i;
         } catch (...) {
+            if (ScriptComponent* c = l.items[i])
+                reportUnhandledException(std::string(kListNames[list]) + " of " + c->type().name +
+                                         " on " + c->object().path());
             ++i;
         }
     }
@@ -98,6 +97,8 @@ void Engine::dispatch(int list, Fn&& fn) {
 }
 
 void Engine::step(double realDelta) {
+    // A frame inside a frame would walk dispatch lists that the outer frame is walking.
+    if (inFrame_) HEIST_FATAL("Engine::step called from inside a frame");
     Engine* outer = gCurrent;
     gCurrent = this;
     inFrame_ = true;
@@ -321,14 +322,6 @@ SceneObject* findFirst(const SceneObject& o, Pred& pred) {
     }
     return nullptr;
 }
-template <class Pred>
-void findEvery(const SceneObject& o, Pred& pred, std::vector<SceneObject*>& out) {
-    for (auto& ch : o.children()) {
-        if (ch->destroyed()) continue;
-        if (pred(*ch)) out.push_back(ch.get());
-        findEvery(*ch, pred, out);
-    }
-}
 }  // namespace
 
 SceneObject* Engine::findByName(std::string_view name) const {
@@ -337,18 +330,35 @@ SceneObject* Engine::findByName(std::string_view name) const {
     return findFirst(*persistentRoot_, pred);
 }
 
-SceneObject* Engine::findWithTag(std::string_view tag) const {
-    auto pred = [tag](const SceneObject& o) { return o.activeInHierarchy() && o.tag() == tag; };
-    if (SceneObject* f = findFirst(*sceneRoot_, pred)) return f;
-    return findFirst(*persistentRoot_, pred);
+void Engine::indexTag(SceneObject& o) {
+    if (o.tag() == "Untagged") return;
+    auto& list = tagged_[o.tag()];
+    for (const auto& r : list)
+        if (r.get() == &o) return;
+    list.emplace_back(&o);
 }
 
 std::vector<SceneObject*> Engine::findAllWithTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
-    auto pred = [tag](const SceneObject& o) { return o.activeInHierarchy() && o.tag() == tag; };
-    findEvery(*sceneRoot_, pred, out);
-    findEvery(*persistentRoot_, pred, out);
+    auto it = tagged_.find(tag);
+    if (it == tagged_.end()) return out;
+    // Drop what was destroyed or has taken another tag since.
+    std::erase_if(it->second, [tag](const Ref<SceneObject>& r) {
+        const SceneObject* o = r.get();
+        return !o || o->tag() != tag;
+    });
+    for (const auto& r : it->second)
+        if (SceneObject* o = r.get(); o->activeInHierarchy() && !o->isHolder_) out.push_back(o);
+    // Hierarchy order, as a walk of the tree would find them (scene first, then persistent).
+    std::sort(out.begin(), out.end(), [](const SceneObject* a, const SceneObject* b) {
+        return SceneObject::precedes(*a, *b);
+    });
     return out;
+}
+
+SceneObject* Engine::findWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> all = findAllWithTag(tag);
+    return all.empty() ? nullptr : all.front();
 }
 
 SceneObject* Engine::findByPath(std::string_view path) const {

@@ -15,6 +15,7 @@
 //  7. services' render, then onGui, then onDrawDebug (debug view only)
 //  8. end of frame: pending destructions, then a pending scene switch
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -107,6 +108,8 @@ public:
     T* findComponent() const;
     /// First running component whose registered type is `typeName`.
     ScriptComponent* findComponent(std::string_view typeName) const;
+    /// Keeps `o` findable by its tag (SceneObject::setTag calls it).
+    void indexTag(SceneObject& o);
     /// The object tagged "MainCamera", or null.
     SceneObject* mainCamera() const { return findWithTag("MainCamera"); }
 
@@ -218,6 +221,9 @@ private:
     bool quit_ = false;
     int exitCode_ = 0;
     std::vector<std::string> faults_;
+    // Objects by tag, so tag lookups (the main camera every frame) need not walk the tree.
+    // Weak: entries of destroyed or retagged objects are dropped on the next lookup.
+    mutable std::map<std::string, std::vector<Ref<SceneObject>>, std::less<>> tagged_;
     bool inFrame_ = false;
     Engine* previous_ = nullptr;
 };

@@ -3,7 +3,9 @@
 #include <exception>
 
 #include "platform/core/Log.h"
+#include "platform/core/Registry.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/UnhandledException.h"
 
 namespace heist {
 
@@ -15,21 +17,26 @@ void EventHook::invoke() const {
         if (!target) continue;
         ScriptComponent* c = target->getComponent(b.component);
         if (!c) continue;
+        if (!b.field.empty()) {
+            const FieldInfo* f = c->type().field(b.field);
+            if (f && f->set) f->set(*c, b.arg);
+            continue;
+        }
         const OpInfo* op = c->type().op(b.op);
         if (!op) continue;
         try {
             op->call(*c, b.arg);
-        } catch (const std::exception& e) {
-            Log::exception("hook call " + b.component + "." + b.op + " on " + target->path() +
-                           ": " + e.what());
+        } catch (...) {
+            reportUnhandledException("hook call " + b.component + "." + b.op + " on " +
+                                     target->path());
         }
     }
     auto listeners = listeners_;
     for (const auto& [id, fn] : listeners) {
         try {
             fn();
-        } catch (const std::exception& e) {
-            Log::exception(std::string("hook listener: ") + e.what());
+        } catch (...) {
+            reportUnhandledException("hook listener");
         }
     }
 }

@@ -1,11 +1,13 @@
 #include "platform/core/Log.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace heist {
 
 namespace {
 bool gEnabled = true;
+std::atomic<Log::Tap> gTap{nullptr};
 
 void stderrSink(LogLevel level, std::string_view text) {
     std::fprintf(stderr, "%-9s %.*s\n", std::string(logLevelName(level)).c_str(),
@@ -36,6 +38,7 @@ std::string_view logLevelName(LogLevel level) {
 
 void Log::write(LogLevel level, std::string_view text) {
     if (!gEnabled && level != LogLevel::Trace) return;
+    if (Tap tap = gTap.load(std::memory_order_acquire)) tap(level, text);
     if (sink()) sink()(level, text);
 }
 
@@ -44,6 +47,10 @@ void Log::setEnabled(bool on) {
 }
 bool Log::enabled() {
     return gEnabled;
+}
+
+void Log::setTap(Tap tap) {
+    gTap.store(tap, std::memory_order_release);
 }
 
 Log::Sink Log::setSink(Sink s) {

@@ -37,6 +37,12 @@ public:
 
     /// Replaces the sink; returns the previous one so tests can restore it.
     static Sink setSink(Sink sink);
+
+    /// A second receiver of every line that passes the switch, called before the sink on the
+    /// writing thread, whatever sink is installed (the crash reporter keeps its recent-lines
+    /// buffer this way). Null: none.
+    using Tap = void (*)(LogLevel, std::string_view);
+    static void setTap(Tap tap);
 };
 
 /// Collects log lines while alive (tests); restores the previous sink on destruction.

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/ScriptComponent.h"
+#include "platform/core/UnhandledException.h"
 
 namespace heist {
 
@@ -16,13 +17,7 @@ const std::string kNoName;
 }  // namespace
 
 void Routine::promise_type::unhandled_exception() noexcept {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        Log::exception(std::string("routine stopped by an exception: ") + e.what());
-    } catch (...) {
-        Log::exception("routine stopped by an unknown exception");
-    }
+    reportUnhandledException("routine stopped by an exception");
 }
 
 RoutineScheduler::RoutineScheduler() {
@@ -204,8 +199,8 @@ void RoutineScheduler::resume(double gameTime, double realTime, bool gamePaused,
             if (u.frame != frame_) {
                 try {
                     due = u.pred();
-                } catch (const std::exception& e) {
-                    Log::exception(std::string("routine wait condition: ") + e.what());
+                } catch (...) {
+                    reportUnhandledException("routine wait condition");
                     stop(u.h);
                     continue;
                 }
@@ -238,8 +233,8 @@ void RoutineScheduler::resume(double gameTime, double realTime, bool gamePaused,
             }
             try {
                 op->call(*t, Value());
-            } catch (const std::exception& e) {
-                Log::exception("delayed call " + t->type().name + "." + d.op + ": " + e.what());
+            } catch (...) {
+                reportUnhandledException("delayed call " + t->type().name + "." + d.op);
             }
         }
     }

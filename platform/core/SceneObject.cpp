@@ -1,9 +1,11 @@
 #include "platform/core/SceneObject.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/UnhandledException.h"
 
 namespace heist {
 
@@ -64,6 +66,40 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     }
     touch();
     refreshHierarchyActive(parent_->activeInHierarchy_);
+}
+
+std::uint64_t SceneObject::nextWorldStamp() {
+    static std::uint64_t counter = 0;  // main thread only
+    return ++counter;
+}
+
+void SceneObject::stampWorld(std::uint64_t stamp) {
+    // A move of an object moves its whole subtree in the world.
+    worldVersion_ = stamp;
+    for (auto& ch : children_) ch->stampWorld(stamp);
+}
+
+void SceneObject::setTag(std::string tag) {
+    if (tag == tag_) return;
+    tag_ = std::move(tag);
+    engine_->indexTag(*this);
+}
+
+namespace {
+// Sibling indices from the holder down to `o`, the scene's holder before the persistent one.
+std::vector<int> orderChain(const SceneObject& o) {
+    std::vector<int> out;
+    for (const SceneObject* p = &o; p; p = p->parent()) out.push_back(p->siblingIndex());
+    out.push_back(o.persistent() ? 1 : 0);
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+}  // namespace
+
+bool SceneObject::precedes(const SceneObject& a, const SceneObject& b) {
+    // Lexicographic order of the chains is depth-first order; an ancestor's chain is a prefix
+    // of its descendant's and so comes first.
+    return orderChain(a) < orderChain(b);
 }
 
 int SceneObject::siblingIndex() const {
@@ -186,8 +222,8 @@ int SceneObject::sendMessage(std::string_view op, const Value& arg) {
         }
         try {
             info->call(*c, arg);
-        } catch (const std::exception& e) {
-            Log::exception("message '" + std::string(op) + "' to " + path() + ": " + e.what());
+        } catch (...) {
+            reportUnhandledException("message '" + std::string(op) + "' to " + path());
         }
         ++n;
     }

@@ -32,7 +32,8 @@ public:
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void setTag(std::string tag) { tag_ = std::move(tag); }
+    /// Changes the tag; the engine's tag index follows.
+    void setTag(std::string tag);
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
     /// Physics and render layer, 0 to kLayerCount - 1 (clamped).
     int layer() const { return layer_; }
@@ -69,6 +70,9 @@ public:
     SceneObject* find(std::string_view relativePath) const;
     /// True when `ancestor` is this object or one of its ancestors.
     bool isDescendantOf(const SceneObject& ancestor) const;
+    /// True when `a` comes before `b` in hierarchy order: depth first, parents before children,
+    /// the scene's objects before the persistent ones. This is drawing and lookup order.
+    static bool precedes(const SceneObject& a, const SceneObject& b);
 
     // ---- Transform ----
     const Vec3& localPosition() const { return localPosition_; }
@@ -100,6 +104,10 @@ public:
     /// Counts transform changes of this object (not its parents); lets services such as
     /// physics notice moves cheaply.
     std::uint64_t transformVersion() const { return transformVersion_; }
+    /// Changes whenever the object's world transform may have changed: its own transform, an
+    /// ancestor's, or its parent. Unique across the process, so equal values mean "not moved
+    /// since" in O(1), however deep the object sits.
+    std::uint64_t worldTransformVersion() const { return worldVersion_; }
     /// Counts transform changes of every object of every engine: a service that finds it
     /// unchanged since its last look knows that nothing has moved (physics queries).
     static std::uint64_t transformEpoch() { return transformEpoch_; }
@@ -145,8 +153,11 @@ private:
     void touch() {
         ++transformVersion_;
         ++transformEpoch_;
+        stampWorld(nextWorldStamp());
     }
     static inline std::uint64_t transformEpoch_ = 0;
+    void stampWorld(std::uint64_t stamp);
+    static std::uint64_t nextWorldStamp();
     void attachComponent(const std::shared_ptr<ScriptComponent>& c, const TypeInfo& type);
     void refreshHierarchyActive(bool parentActive);
     void collectDescendants(std::vector<SceneObject*>& out);
@@ -167,6 +178,7 @@ private:
     Quat localRotation_ = identityQuat();
     Vec3 localScale_{1, 1, 1};
     std::uint64_t transformVersion_ = 0;
+    std::uint64_t worldVersion_ = nextWorldStamp();
 };
 
 // ---- Template members ----

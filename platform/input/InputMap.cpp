@@ -155,10 +155,19 @@ private:
     const std::string& file_;
 };
 
-// Key names include characters YAML treats specially ("[", ",", "'"), so everything is quoted.
+// Key names include characters YAML treats specially ("[", ",", "'"), so everything is quoted;
+// control characters are escaped, or the file would not read back.
 std::string quoted(const std::string& s) {
+    static constexpr char kHex[] = "0123456789abcdef";
     std::string q = "\"";
     for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            q += "\\x";
+            q += kHex[u >> 4];
+            q += kHex[u & 0xf];
+            continue;
+        }
         if (c == '"' || c == '\\') q += '\\';
         q += c;
     }

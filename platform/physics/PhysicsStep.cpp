@@ -6,6 +6,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/ScriptComponent.h"
+#include "platform/core/UnhandledException.h"
 #include "platform/physics/PhysicsInternal.h"
 
 namespace heist {
@@ -58,9 +59,9 @@ void callHooks(SceneObject& self, SceneObject& other, PhysicsEventType t) {
                     c->onContactEnd(other);
                     break;
             }
-        } catch (const std::exception& e) {
-            Log::exception(std::string(hookName(t)) + " of " + c->type().name + " on " +
-                           self.path() + ": " + e.what());
+        } catch (...) {
+            reportUnhandledException(std::string(hookName(t)) + " of " + c->type().name + " on " +
+                                     self.path());
         }
     }
 }
@@ -74,6 +75,7 @@ std::shared_ptr<SceneObject> shared(const ColliderRec* r) {
 void PhysicsWorld::physicsStep(float dt) {
     Impl& m = *impl_;
     m.syncAll();
+    if (!m.vehicles.empty()) m.prepareVehicles(dt);
     m.world->stepSimulation(dt, 0, dt);
     m.rebalanceStaticTree();
     m.writeBackBodies();

@@ -93,13 +93,7 @@ bool sameScale(const Vec3& a, const Vec3& b) {
 // ---- Helpers shared by the physics files ----
 
 std::uint64_t transformChainKey(const SceneObject* o) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (; o; o = o->parent()) {
-        h = (h ^ o->transformVersion()) * 0x100000001b3ull;
-        h = (h ^ static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(o))) *
-            0x100000001b3ull;
-    }
-    return h;
+    return o ? o->worldTransformVersion() : 0;
 }
 
 void worldPose(const SceneObject& o, Vec3& pos, Quat& rot, Vec3& scale) {
@@ -139,6 +133,8 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
 }
 
 PhysicsWorld::Impl::~Impl() {
+    for (auto& [id, v] : vehicles) world->removeAction(v->vehicle.get());
+    vehicles.clear();
     for (auto& [id, r] : colliders)
         if (r->co && r->co->getBroadphaseHandle()) world->removeCollisionObject(r->co.get());
     for (auto& [id, b] : bodies)
@@ -757,6 +753,14 @@ void PhysicsWorld::removeBody(BodyId id) {
     Impl& m = *impl_;
     BodyRec* b = m.body(id);
     if (!b) return;
+    for (auto it = m.vehicles.begin(); it != m.vehicles.end();) {
+        if (it->second->chassis != id) {
+            ++it;
+            continue;
+        }
+        m.dropVehicle(*it->second);
+        it = m.vehicles.erase(it);
+    }
     while (!b->children.empty()) removeCollider(b->children.back()->id);
     m.untrackBody(*b);
     if (b->inWorld) m.world->removeRigidBody(b->rb.get());

@@ -38,13 +38,7 @@ std::int64_t cellKey(const Vec3& p, float size) {
 }  // namespace
 
 std::uint64_t worldTransformKey(const SceneObject& obj) {
-    std::uint64_t k = 1469598103934665603ull;
-    for (const SceneObject* o = &obj; o; o = o->parent()) {
-        k = (k ^ static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(o))) *
-            1099511628211ull;
-        k = (k ^ o->transformVersion()) * 1099511628211ull;
-    }
-    return k;
+    return obj.worldTransformVersion();
 }
 
 int StaticBatches::memberFor(const MeshRenderer& r) {

@@ -35,17 +35,18 @@ void UiDrawList::build(Engine& engine, const UiButton* hovered, const UiButton* 
                        const UiButton* focused) {
     items_.clear();
     std::vector<Canvas*> canvases;
-    for (const auto& roots : {engine.sceneRoots(), engine.persistentRoots()})
-        for (SceneObject* root : roots)
-            for (Canvas* c : root->getComponentsInChildren<Canvas>())
-                if (c->running()) {
-                    // A canvas inside another canvas is drawn as part of the outer one.
-                    SceneObject* p = c->object().parent();
-                    if (p && p->getComponentInParent<Canvas>()) continue;
-                    canvases.push_back(c);
-                }
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    for (Canvas* c : Canvas::allRunning()) {
+        if (&c->engine() != &engine || !c->running()) continue;
+        // A canvas inside another canvas is drawn as part of the outer one.
+        SceneObject* p = c->object().parent();
+        if (p && p->getComponentInParent<Canvas>()) continue;
+        canvases.push_back(c);
+    }
+    // By sort order, ties in hierarchy order.
+    std::sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
+        return SceneObject::precedes(a->object(), b->object());
+    });
     const Looks looks{hovered, pressed, focused};
     for (Canvas* c : canvases) walk(c->object(), c->scale(), looks);
 }

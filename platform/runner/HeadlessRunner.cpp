@@ -7,6 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Interrupt.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainLoopPulse.h"
 
 namespace heist {
 
@@ -53,8 +54,10 @@ int runHeadless(Engine& engine, const RunLimits& limits, Script* script) {
         if (script) script->runDue(engine, runTime);
         if (engine.quitRequested()) break;
         engine.step(dt);
+        MainLoopPulse::frameDone(engine);
         if (engine.quitRequested()) break;
     }
+    MainLoopPulse::loopEnded();
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     return finishRun(engine, reason, wall);

@@ -1,6 +1,7 @@
 #include "platform/runner/Script.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
+#include "platform/core/UnhandledException.h"
 #include "platform/ui/UiButton.h"
 
 namespace heist {
@@ -32,14 +34,43 @@ std::string word(std::string& rest) {
     return w;
 }
 
+// Reads "<control name> <value>" off `rest`. Control names may hold blanks ("Mouse X", "Next
+// Weapon"): when the word after the first is no value, the name runs up to the last word.
+// Words left over stay in `rest` (for the trailing-word check).
+template <class IsValue>
+void controlName(std::string& rest, std::string& name, std::string& value, IsValue isValue) {
+    std::string probe = rest;
+    name = word(probe);
+    value = word(probe);
+    if (probe.empty() || isValue(value)) {
+        rest = probe;
+        return;
+    }
+    const std::size_t sp = rest.find_last_of(" \t");
+    name = trim(rest.substr(0, sp));
+    value = rest.substr(sp + 1);
+    rest.clear();
+}
+
 // Object paths may contain blanks: a path runs up to the next word that looks like
 // Component.op (for call), or to the end of the line (for click).
+
+/// A finite number: nan and inf (which strtod reads) would stall or poison the clock.
 bool parseNumber(const std::string& s, double& out) {
     if (s.empty()) return false;
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size();
+    return end == s.c_str() + s.size() && std::isfinite(out);
 }
+
+bool allDigits(std::string_view s) {
+    if (s.starts_with('-')) s.remove_prefix(1);
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+// Time scales above this make no sense for a test or a bot and let game time run away.
+constexpr double kMaxTimeScale = 100;
 
 }  // namespace
 
@@ -53,6 +84,9 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
     auto fail = [&](const std::string& what) {
         error = name + ":" + std::to_string(lineNo) + ": " + what;
         return std::nullopt;
+    };
+    auto trailing = [&](const std::string& verb, const std::string& rest) {
+        return fail("unexpected '" + rest + "' after the " + verb + " action");
     };
     while (std::getline(in, raw)) {
         ++lineNo;
@@ -127,20 +161,24 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
             a.kind = ScriptAction::Kind::TimeScale;
             a.value = word(rest);
             double v = 0;
-            if (!parseNumber(a.value, v) || v < 0) return fail("timescale needs a number >= 0");
+            if (!parseNumber(a.value, v) || v < 0 || v > kMaxTimeScale)
+                return fail("timescale needs a number from 0 to 100, got '" + a.value + "'");
+            if (!rest.empty()) return trailing(verb, rest);
         } else if (verb == "axis") {
             a.kind = ScriptAction::Kind::Axis;
-            a.target = word(rest);
-            a.value = word(rest);
             double v = 0;
+            controlName(rest, a.target, a.value,
+                        [&](const std::string& w) { return parseNumber(w, v); });
             if (a.target.empty() || !parseNumber(a.value, v))
                 return fail("axis needs: <name> <value>");
+            if (!rest.empty()) return trailing(verb, rest);
         } else if (verb == "button") {
             a.kind = ScriptAction::Kind::Button;
-            a.target = word(rest);
-            a.value = word(rest);
+            controlName(rest, a.target, a.value,
+                        [](const std::string& w) { return w == "down" || w == "up"; });
             if (a.target.empty() || (a.value != "down" && a.value != "up"))
                 return fail("button needs: <name> down|up");
+            if (!rest.empty()) return trailing(verb, rest);
         } else if (verb == "tap") {
             a.kind = ScriptAction::Kind::Tap;
             a.target = word(rest);
@@ -152,6 +190,16 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
             a.kind = ScriptAction::Kind::Load;
             a.target = rest;
             if (a.target.empty()) return fail("load needs a scene index or name");
+            // Names may hold blanks; a number is one word and must fit (never wrapped).
+            std::string first = word(rest);
+            if (allDigits(first)) {
+                int index = 0;
+                const auto [p, ec] =
+                    std::from_chars(first.data(), first.data() + first.size(), index);
+                if (ec != std::errc() || p != first.data() + first.size())
+                    return fail("load: scene number " + first + " is out of range");
+                if (!rest.empty()) return trailing(verb, rest);
+            }
         } else if (verb == "print") {
             a.kind = ScriptAction::Kind::Print;
             if (rest.empty()) return fail("print needs: <object path> [<Component>.<field>]");
@@ -170,6 +218,7 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
             }
         } else if (verb == "quit") {
             a.kind = ScriptAction::Kind::Quit;
+            if (!rest.empty()) return trailing(verb, rest);
         } else {
             return fail("unknown action '" + verb +
                         "' (click, call, set, timescale, axis, button, tap, load, print, quit)");
@@ -251,9 +300,10 @@ bool Script::execute(Engine& engine, const ScriptAction& a, const std::string& n
                        (a.hasValue ? "(" + a.value + ")" : "()"));
             try {
                 op->call(*c, arg);
-            } catch (const std::exception& e) {
-                Log::exception(where + a.component + "." + a.op + ": " + e.what());
-                engine.noteFault(where + a.component + "." + a.op + ": " + e.what());
+            } catch (...) {
+                std::string what = describeCurrentException();
+                reportUnhandledException(where + a.component + "." + a.op);
+                engine.noteFault(where + a.component + "." + a.op + ": " + what);
                 return false;
             }
             return true;
@@ -287,11 +337,11 @@ bool Script::execute(Engine& engine, const ScriptAction& a, const std::string& n
             return true;
         }
         case ScriptAction::Kind::Load: {
-            char* end = nullptr;
-            long idx = std::strtol(a.target.c_str(), &end, 10);
-            bool numeric = end == a.target.c_str() + a.target.size();
-            bool ok =
-                numeric ? engine.loadScene(static_cast<int>(idx)) : engine.loadScene(a.target);
+            int index = 0;
+            const char* last = a.target.data() + a.target.size();
+            const auto [p, ec] = std::from_chars(a.target.data(), last, index);
+            const bool numeric = ec == std::errc() && p == last;
+            bool ok = numeric ? engine.loadScene(index) : engine.loadScene(a.target);
             if (!ok) return fail("no scene '" + a.target + "'");
             return true;
         }

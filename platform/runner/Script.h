@@ -5,7 +5,8 @@
 //   <t> call <object path | *> <Component>.<op> [arg]   an operation by name (* = first running)
 //   <t> set <key> int|float|string <value>          a SettingsStore write
 //   <t> timescale <x>
-//   <t> axis <name> <value>      /  <t> button <name> down|up      input
+//   <t> axis <name> <value>      /  <t> button <name> down|up      input (names may hold
+//                                blanks: "Mouse X")
 //   <t> tap <x> <y>              a pointer press there, released on the next frame (screen
 //                                pixels, origin bottom-left): reaches whatever button is there
 //   <t> load <scene index or name>                  a synchronous scene load

@@ -23,23 +23,6 @@ void KeyShortcut::onDisable() {
     std::erase(live(), this);
 }
 
-namespace {
-// Sibling indices from the root down to `o`; the holder's index of the root comes first.
-std::vector<int> chain(const SceneObject& o) {
-    std::vector<int> out;
-    for (const SceneObject* p = &o; p; p = p->parent()) out.push_back(p->siblingIndex());
-    out.push_back(o.persistent() ? 1 : 0);  // persistent objects after the scene's
-    std::reverse(out.begin(), out.end());
-    return out;
-}
-}  // namespace
-
-bool KeyShortcut::laterInHierarchy(const SceneObject& a, const SceneObject& b) {
-    // Lexicographic order of the chains is depth-first order; a descendant comes after its
-    // ancestor because its chain is longer with the same start.
-    return chain(b) < chain(a);
-}
-
 int KeyShortcut::dispatchPresses(Engine& engine) {
     std::map<std::string, KeyShortcut*> topmost;
     for (KeyShortcut* k : live()) {
@@ -47,7 +30,7 @@ int KeyShortcut::dispatchPresses(Engine& engine) {
         if (!engine.input().buttonDown(k->button)) continue;
         KeyShortcut*& best = topmost[k->button];
         if (!best || k->priority > best->priority ||
-            (k->priority == best->priority && laterInHierarchy(k->object(), best->object())))
+            (k->priority == best->priority && SceneObject::precedes(best->object(), k->object())))
             best = k;
     }
     // Hooks may open or close dialogs (enabling other shortcuts): take references first.

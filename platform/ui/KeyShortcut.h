@@ -35,9 +35,6 @@ public:
     /// down this frame. Returns the number of hooks raised.
     static int dispatchPresses(Engine& engine);
 
-    /// True when `a` comes after `b` in hierarchy order (depth first, parents before children).
-    static bool laterInHierarchy(const SceneObject& a, const SceneObject& b);
-
 private:
     static std::vector<KeyShortcut*>& live();
 };

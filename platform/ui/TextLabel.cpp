@@ -27,6 +27,7 @@ void TextLabel::reflect(TypeBuilder<TextLabel>& t) {
         .field("text", &TextLabel::text)
         .field("color", &TextLabel::color)
         .field("fontSize", &TextLabel::fontSize)
+        .range(1, 1000)
         .field("align", &TextLabel::align);
 }
 

@@ -55,11 +55,33 @@ float Canvas::scale() const {
                     static_cast<float>(s.height) / referenceHeight);
 }
 
+namespace {
+std::vector<Canvas*>& canvases() {
+    static std::vector<Canvas*> list;  // non-owning; entries leave on disable
+    return list;
+}
+}  // namespace
+
+const std::vector<Canvas*>& Canvas::allRunning() {
+    return canvases();
+}
+
+void Canvas::onEnable() {
+    canvases().push_back(this);
+}
+
+void Canvas::onDisable() {
+    std::erase(canvases(), this);
+}
+
 void Canvas::reflect(TypeBuilder<Canvas>& t) {
     t.base<UiElement>()
         .field("referenceWidth", &Canvas::referenceWidth)
+        .range(1, 16384)
         .field("referenceHeight", &Canvas::referenceHeight)
-        .field("sortOrder", &Canvas::sortOrder);
+        .range(1, 16384)
+        .field("sortOrder", &Canvas::sortOrder)
+        .range(-32768, 32767);
 }
 
 void Panel::reflect(TypeBuilder<Panel>& t) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // UI layout: every UI component is a UiElement with a rectangle anchored in its parent's.
 //
 // Anchors are fractions of the parent rectangle (0,0 bottom-left .. 1,1 top-right); offsets
@@ -39,7 +40,11 @@ public:
     int sortOrder = 0;
     /// Scale from canvas pixels to screen pixels (match the smaller ratio).
     float scale() const;
+    void onEnable() override;
+    void onDisable() override;
     static void reflect(TypeBuilder<Canvas>& t);
+    /// Running canvases of every engine, in the order they started (drawing sorts them).
+    static const std::vector<Canvas*>& allRunning();
 };
 
 /// A panel: a rectangle with an optional background colour. Panels report when they show or

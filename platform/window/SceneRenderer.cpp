@@ -167,16 +167,16 @@ GpuChunk SceneRenderer::upload(const StaticChunk& c) {
     const GLsizei stride = sizeof(StaticVertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(StaticVertex, position)));
+                          glBufferOffset(offsetof(StaticVertex, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(StaticVertex, normal)));
+                          glBufferOffset(offsetof(StaticVertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(StaticVertex, uv)));
+                          glBufferOffset(offsetof(StaticVertex, uv)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(StaticVertex, color)));
+                          glBufferOffset(offsetof(StaticVertex, color)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(c.indices.size() * sizeof(std::uint32_t)),

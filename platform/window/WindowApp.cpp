@@ -17,11 +17,13 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Interrupt.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainLoopPulse.h"
 #include "platform/input/Cursor.h"
 #include "platform/input/InputMap.h"
 #include "platform/input/SdlInput.h"
 #include "platform/input/UiNavigator.h"
 #include "platform/input/UiPointer.h"
+#include "platform/touchinput/TouchInput.h"
 #include "platform/window/GlOffscreenTarget.h"
 #include "platform/window/GlRenderer.h"
 #include "platform/window/GlWindow.h"
@@ -191,6 +193,18 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
                     }
                     input.handleEvent(e);
                     break;
+                case SDL_FINGERDOWN:
+                case SDL_FINGERUP:
+                case SDL_FINGERMOTION: {
+                    // Fingers reach the on-screen controls; SDL also turns the first one into
+                    // mouse events, which the menus use.
+                    const Vec2 px{e.tfinger.x * static_cast<float>(engine.screen().width),
+                                  (1 - e.tfinger.y) * static_cast<float>(engine.screen().height)};
+                    TouchInput::install(engine).feedFinger(
+                        static_cast<long long>(e.tfinger.fingerId), px, e.type != SDL_FINGERUP);
+                    input.handleEvent(e);
+                    break;
+                }
                 default:
                     input.handleEvent(e);
                     break;
@@ -199,6 +213,8 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
         }
         bool nowPaused = opts.pauseWhenUnfocused && (!focused || minimized);
         if (nowPaused != paused) setSuspended(engine, nowPaused);
+        // A minimised window may get no frame time at all from the system: not a hang.
+        MainLoopPulse::setMinimised(minimized);
 
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = static_cast<double>(now - last) / static_cast<double>(freq);
@@ -215,6 +231,7 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
         engine.step(dt);
         runSeconds += std::min(dt, static_cast<double>(Time::maxDelta));
         if (!nowPaused) window.swap();
+        MainLoopPulse::frameDone(engine);
 
         // Without vsync (or when the driver ignores it) keep to about 240 frames a second.
         double spent =
@@ -222,6 +239,8 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
         if (spent < 1.0 / 240) SDL_Delay(static_cast<Uint32>((1.0 / 240 - spent) * 1000));
     }
     setSuspended(engine, false);
+    MainLoopPulse::setMinimised(false);
+    MainLoopPulse::loopEnded();
     if (int sig = interruptSignal()) return interruptExitCode(sig);
     return closed && !engine.quitRequested() ? 0 : engine.exitCode();
 }
@@ -260,8 +279,10 @@ int renderScreenshot(Engine& engine, const ScreenshotOptions& opts, const FrameH
             bool last = i == frames - 1 || engine.quitRequested();
             r.drawing = last;
             engine.step(engine.quitRequested() ? 0.0 : step);
+            MainLoopPulse::frameDone(engine);
             if (last) break;
         }
+        MainLoopPulse::loopEnded();
         if (!writePng(opts.path, w, h, target.read())) {
             Log::error("screenshot: " + opts.path + " cannot be written");
             rc = 1;

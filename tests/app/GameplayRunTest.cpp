@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "ads/AdsManager_QT.h"
 #include "app/Game.h"
@@ -18,6 +19,10 @@
 #include "platform/ui/TextLabel.h"
 #include "progress/SavedKeys.h"
 #include "progress/StoreScriptHandler.h"
+#ifdef HEIST_HAS_AUDIO_OPENAL
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio_openal/OpenAlOutput.h"
+#endif
 #include "tests/support/LabelTrace.h"
 
 namespace fs = std::filesystem;
@@ -82,7 +87,8 @@ struct Game : ::testing::Test {
     std::vector<std::string> events() const {
         std::vector<std::string> names;
         std::ifstream in(dataDir / "analytics.jsonl");
-        const std::regex line(R"re(^\{"t": [0-9]+, "session": "[^"]+", "name": "(.*)"\}$)re");
+        const std::regex line(
+            R"re(^\{"t": [0-9]+, "session": "[^"]+", "seq": [0-9]+, "ms": [0-9]+, "name": "(.*)"\}$)re");
         for (std::string l; std::getline(in, l);) {
             std::smatch m;
             names.push_back(std::regex_match(l, m, line) ? m[1].str() : "<malformed " + l + ">");
@@ -256,6 +262,43 @@ TEST_F(Game, PauseAndCancelKeysWorkTheMissionsDialogs) {
         << "Escape on a result screen goes home";
 }
 
+#ifdef HEIST_HAS_AUDIO_OPENAL
+// A scripted minute of a mission rendered through OpenAL Soft's loopback device: music,
+// clicks and the result jingle mix to something audible that never clips.
+TEST_F(Game, AScriptedMinuteMixesAudiblyWithoutClipping) {
+    start();
+    std::string error;
+    auto loop = OpenAlOutput::openLoopback(48000, error);
+    if (!loop) GTEST_SKIP() << error;
+    OpenAlOutput* out = loop.get();
+    AudioSystem::of(*engine)->setOutput(std::move(loop));
+    std::string text =
+        "0 set FirstTimeComing_1 int 1\n"
+        "5 click Canvas/ObjectiveDialog/StartButton\n"
+        "20 click Canvas/HUD/PauseButton\n"
+        "25 click Canvas/PauseScreen/ResumeButton\n"
+        "50 call Gameplay GameplayScript_Handler.levelFail_CompleteStatusEvent true\n";
+    auto s = Script::parse(text, "mix.script", error);
+    ASSERT_TRUE(s) << error;
+    std::vector<float> buf(800 * 2);  // one 60 fps frame of stereo at 48 kHz
+    double energy = 0, peak = 0;
+    std::size_t samples = 0;
+    for (long f = 0; f < 60 * 60; ++f) {
+        s->runDue(*engine, static_cast<double>(f) / 60);
+        engine->step(1.0 / 60);
+        out->render(buf.data(), 800);
+        for (float x : buf) {
+            energy += double(x) * x;
+            peak = std::max(peak, std::fabs(double(x)));
+        }
+        samples += buf.size();
+    }
+    const double rms = std::sqrt(energy / static_cast<double>(samples));
+    EXPECT_GT(rms, 0.01) << "the minute is not silent";
+    EXPECT_LT(peak, 1.0) << "and never clips";
+}
+#endif
+
 TEST_F(Game, NextAfterTheLastMissionPicksAnEarlierOne) {
     start();
     script(
@@ -305,6 +348,34 @@ TEST_F(Game, ASinkThatCannotWriteIsLoggedAndTheGameGoesOn) {
     EXPECT_EQ(log.count("Analytics: Error in Analytics: "), 3);
     EXPECT_TRUE(showing("Canvas/FailedScreen"));
     EXPECT_GE(lineIndex("level  GP_Pause_Home"), 0);
+}
+
+// The demo walk of content/demo: from mission 0's spawn point on foot, through the front door,
+// into the electronics shop; `print` shows where he ended up.
+TEST_F(Game, TheDemoWalkTakesThePlayerIntoTheElectronicsShop) {
+    start();
+    std::ifstream in(defaultContentDir() + "/demo/electronics_shop.script");
+    ASSERT_TRUE(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    script(text.str(), 15.5);
+    const int at = lineIndex("Player at (");
+    ASSERT_GE(at, 0);
+    int last = at;
+    for (int i = at; i < static_cast<int>(log.lines().size()); ++i)
+        if (log.lines()[static_cast<std::size_t>(i)].text.find("Player at (") != std::string::npos)
+            last = i;
+    float x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(log.lines()[static_cast<std::size_t>(last)].text.c_str(),
+                          "Player at (%f, %f, %f)", &x, &y, &z),
+              3)
+        << log.lines()[static_cast<std::size_t>(last)].text;
+    // The shop's floor: 12 m along the street (z -12 .. 0), from the front wall at x 42 in.
+    EXPECT_GT(x, 43);
+    EXPECT_LT(x, 53);
+    EXPECT_GT(z, -12);
+    EXPECT_LT(z, 0);
+    EXPECT_NEAR(y, 0.15f + 1.02f, 0.1f) << "standing on the shop's floor";
 }
 
 }  // namespace

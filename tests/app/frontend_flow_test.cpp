@@ -131,11 +131,16 @@ TEST_F(FrontendFlow, VolumeSettingsHoldIntoTheNextRun) {
     ASSERT_TRUE(shown(settings));
     click(settings + "/VolumeDown");
     click(settings + "/VolumeDown");
-    click(settings + "/EffectsDown");
+    click(settings + "/InterfaceDown");
+    for (int i = 0; i < 3; ++i) click(settings + "/MusicDown");
+    click(settings + "/VoicesUp");  // already at the top
     EXPECT_FLOAT_EQ(engine->settings().getFloat("Vol", -1), 0.8f);
     EXPECT_FLOAT_EQ(engine->settings().getFloat("SFXVol", -1), 0.9f);
     EXPECT_FLOAT_EQ(master(), 0.8f);
     EXPECT_EQ(text(settings + "/VolumeValue"), "80%");
+    EXPECT_EQ(text(settings + "/MusicValue"), "70%");
+    EXPECT_EQ(text(settings + "/VoicesValue"), "100%");
+    EXPECT_FLOAT_EQ(AudioSystem::of(*engine)->mix().groupVolume(AudioGroup::Music), 0.7f);
     click(settings + "/Close");
     EXPECT_FALSE(shown(settings));
 
@@ -143,6 +148,8 @@ TEST_F(FrontendFlow, VolumeSettingsHoldIntoTheNextRun) {
     frames(2);
     EXPECT_FLOAT_EQ(master(), 0.8f);
     EXPECT_FLOAT_EQ(SoundManager::_SoundManager->sfxSourceForTests()->volume, 0.9f);
+    EXPECT_FLOAT_EQ(AudioSystem::of(*engine)->mix().groupVolume(AudioGroup::Music), 0.7f)
+        << "the splash applies the stored mix";
 }
 
 TEST_F(FrontendFlow, EscapeClosesTheSettingsAndLeavesTheMissionList) {

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "platform/audio/SoundClip.h"
 #include "platform/audio_openal/ClipDecoder.h"
 #include "platform/audio_openal/OpenAlOutput.h"
 #include "platform/core/Log.h"
@@ -245,6 +247,120 @@ TEST_F(Loopback, AnUnreadableClipWarnsOnceAndKeepsItsLength) {
     EXPECT_TRUE(out->playing(b));
     out->advance(0.35f);
     EXPECT_FALSE(out->playing(a));
+}
+
+}  // namespace
+}  // namespace heist::test
+
+namespace heist::test {
+namespace {
+
+PcmData noise(float seconds, int rate) {
+    PcmData p;
+    p.channels = 1;
+    p.sampleRate = rate;
+    std::uint32_t x = 12345;
+    auto frames = static_cast<std::size_t>(seconds * static_cast<float>(rate));
+    for (std::size_t i = 0; i < frames; ++i) {
+        x = x * 1664525u + 1013904223u;  // a plain LCG: white noise, every frequency
+        p.samples.push_back(static_cast<std::int16_t>(static_cast<int>(x >> 16) - 32768) / 3);
+    }
+    return p;
+}
+
+struct Spectrum {
+    double total = 0;  // energy of the signal
+    double high = 0;   // energy of its first difference: weighted toward the high frequencies
+};
+
+// The mix over `seconds`, left channel.
+Spectrum measure(OpenAlOutput& out, int rate, float seconds) {
+    std::vector<float> buf(static_cast<std::size_t>(seconds * static_cast<float>(rate)) * 2);
+    out.render(buf.data(), static_cast<int>(buf.size() / 2));
+    Spectrum s;
+    for (std::size_t i = 2; i < buf.size(); i += 2) {
+        s.total += double(buf[i]) * buf[i];
+        double d = double(buf[i]) - buf[i - 2];
+        s.high += d * d;
+    }
+    return s;
+}
+
+TEST_F(Loopback, AWallBetweenSourceAndListenerCutsTheHighFrequencies) {
+    if (!out->hasEffects()) GTEST_SKIP() << "this OpenAL has no effects extension";
+    writeWav(path("noise.wav"), noise(1.0f, kRate));
+    SoundClip n{"noise", path("noise.wav"), 1};
+    out->setListener({0, 0, 0}, identityQuat(), 1);
+    VoiceParams p;
+    p.spatialBlend = 1;
+    p.loop = true;
+    p.position = {0, 0, 1};
+    int v = out->start(n, p);
+    ASSERT_GE(v, 0);
+    measure(*out, kRate, 0.05f);
+    Spectrum clear = measure(*out, kRate, 0.3f);
+    p.occlusion = 1;
+    out->update(v, p);
+    measure(*out, kRate, 0.05f);
+    Spectrum walled = measure(*out, kRate, 0.3f);
+    ASSERT_GT(clear.total, 0);
+    EXPECT_LT(walled.total, clear.total * 0.6) << "quieter behind the wall";
+    // The share of high frequencies in what is left falls: the sound is muffled, not just
+    // turned down.
+    EXPECT_LT(walled.high / walled.total, 0.6 * (clear.high / clear.total));
+}
+
+TEST_F(Loopback, AReverberantRoomLeavesATailAfterASoundStops) {
+    if (!out->hasEffects()) GTEST_SKIP() << "this OpenAL has no effects extension";
+    auto tailAfterClick = [&](bool reverb) {
+        AudioEnvironment env;
+        env.reverb = reverb;
+        env.preset = ReverbPreset::Vault;
+        out->setEnvironment(env);
+        out->setListener({0, 0, 0}, identityQuat(), 1);
+        VoiceParams p;
+        p.spatialBlend = 1;
+        p.position = {0, 0, 2};
+        int v = out->start(clip, p);
+        measure(*out, kRate, 0.2f);
+        out->stop(v);
+        return measure(*out, kRate, 0.3f).total;
+    };
+    const double dry = tailAfterClick(false);
+    measure(*out, kRate, 2.0f);  // let any tail die away
+    const double wet = tailAfterClick(true);
+    EXPECT_LT(dry, 1e-6) << "a dry mix stops with the sound";
+    EXPECT_GT(wet, 1e-3) << "a stone room rings on";
+}
+
+TEST_F(Files, OggVorbisClipsDecodeWithTheirChannelsRateAndLength) {
+    const std::string data = HEIST_AUDIO_TEST_DATA;
+    struct Case {
+        const char* file;
+        int channels, rate;
+        float seconds;
+    } cases[] = {{"tone_mono.ogg", 1, 22050, 0.5f}, {"tone_stereo.ogg", 2, 44100, 0.25f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        PcmData pcm;
+        std::string error;
+        ASSERT_TRUE(decodeClip(data + "/" + c.file, pcm, error)) << error;
+        EXPECT_EQ(pcm.channels, c.channels);
+        EXPECT_EQ(pcm.sampleRate, c.rate);
+        EXPECT_NEAR(pcm.seconds(), c.seconds, 0.01);
+        EXPECT_NEAR(probeClipLength(data + "/" + c.file), c.seconds, 0.01);
+        int peak = 0;
+        for (std::int16_t x : pcm.samples) peak = std::max(peak, std::abs(int(x)));
+        EXPECT_GT(peak, 2000) << "the tone (an eighth of full scale), not silence";
+    }
+    // A file cut short is reported, never played as garbage.
+    std::ifstream in(data + "/tone_mono.ogg", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    writeBytes(path("cut.ogg"), bytes.substr(0, 200));
+    PcmData pcm;
+    std::string error;
+    EXPECT_FALSE(decodeClip(path("cut.ogg"), pcm, error));
+    EXPECT_NE(error.find("cut.ogg"), std::string::npos) << error;
 }
 
 }  // namespace

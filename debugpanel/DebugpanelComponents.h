@@ -1,0 +1,5 @@
+#pragma once
+namespace heist {
+/// Registers the debug panel's component types.
+void registerDebugpanelComponents();
+}  // namespace heist
