@@ -87,8 +87,8 @@ struct Level {
             if (!relays) continue;
             auto* r = z->addComponent<TriggerEvents>();
             r->tagName = "Player";
-            r->enterHook.addBinding({Ref<SceneObject>(sink), "Tally", "Enter", {}});
-            r->exitHook.addBinding({Ref<SceneObject>(sink), "Tally", "Exit", {}});
+            r->enterHook.addBinding({Ref<SceneObject>(sink), "Tally", "Enter", {}, {}});
+            r->exitHook.addBinding({Ref<SceneObject>(sink), "Tally", "Exit", {}, {}});
         }
         std::mt19937 rng(11);
         std::uniform_real_distribution<float> x(0, (cols - 1) * kSpacing),

@@ -56,6 +56,13 @@ public:
         return declaredButtons_.empty() || declaredButtons_.count(name) > 0;
     }
 
+    /// Every axis and held button as it stands (recording replays).
+    template <class AxisFn, class ButtonFn>
+    void visit(AxisFn&& onAxis, ButtonFn&& onButton) const {
+        for (const auto& [name, v] : axes_) onAxis(name, v);
+        for (const auto& [name, b] : buttons_) onButton(name, b.held);
+    }
+
     /// Called by the engine at the start of each frame: clears this-frame edges.
     void newFrame();
 

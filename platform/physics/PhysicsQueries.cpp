@@ -234,6 +234,50 @@ bool exactHit(const btCollisionObject* co, const btVector3& from, const btVector
     return hit;
 }
 
+/// The per-object ray test of the walks below: the exact test for boxes, spheres and capsules
+/// (Bullet's convex cast loses its precision on very large boxes, such as the town's ground,
+/// and closes in on every primitive by iterations), Bullet's own for the rest. `a` and `b` are
+/// the piece of the ray handed over.
+void rayTestObject(const btVector3& a, const btVector3& b, btCollisionObject* co,
+                   btCollisionWorld::RayResultCallback& cb) {
+    bool handled = false;
+    btScalar f = 0;
+    btVector3 n;
+    if (exactHit(co, a, b, handled, f, n)) {
+        if (f > cb.m_closestHitFraction) return;
+        btCollisionWorld::LocalRayResult r(co, nullptr, n, f);
+        cb.addSingleResult(r, true);
+        return;
+    }
+    if (handled) return;
+    btTransform ta(btMatrix3x3::getIdentity(), a), tb(btMatrix3x3::getIdentity(), b);
+    btCollisionWorld::rayTestSingle(ta, tb, co, co->getCollisionShape(), co->getWorldTransform(),
+                                    cb);
+}
+
+/// Broadphase walk of a nearest-hit ray (Bullet's own walk, with the exact tests above).
+struct NearestRay : btBroadphaseRayCallback {
+    btCollisionWorld::RayResultCallback& cb;
+    btVector3 from, to;
+    NearestRay(btCollisionWorld::RayResultCallback& c, const btVector3& f, const btVector3& t)
+        : cb(c), from(f), to(t) {
+        btVector3 d = t - f;
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = d[i] == 0 ? BT_LARGE_FLOAT : 1 / d[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = 1;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (cb.m_closestHitFraction == 0) return false;
+        auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!cb.needsCollision(co->getBroadphaseHandle())) return true;
+        rayTestObject(from, to, co, cb);
+        m_lambda_max = cb.m_closestHitFraction;  // nothing farther can win now
+        return true;
+    }
+};
+
 /// Broadphase walk of an all-hits ray that hands Bullet's per-object ray test only the piece of
 /// the ray inside the collider's broadphase bounds. Bullet's own walk casts the whole ray
 /// against every candidate, and its convex cast then spends iterations closing in from the
@@ -260,16 +304,6 @@ struct PiecewiseRay : btBroadphaseRayCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!cb.needsCollision(co->getBroadphaseHandle())) return true;
-        bool handled = false;
-        btScalar t = 0;
-        btVector3 n;
-        if (exactHit(co, from, to, handled, t, n)) {
-            cb.pieceStart = 0;
-            cb.pieceLength = 1;
-            btCollisionWorld::LocalRayResult r(co, nullptr, n, t);
-            cb.addSingleResult(r, true);
-        }
-        if (handled) return true;
         const btVector3 slack(kSlack, kSlack, kSlack);
         const btVector3 bounds[2] = {proxy->m_aabbMin - slack, proxy->m_aabbMax + slack};
         // Entry along the ray, and entry along the ray run backwards (= exit).
@@ -281,47 +315,7 @@ struct PiecewiseRay : btBroadphaseRayCallback {
         if (!(t1 > t0)) return true;
         cb.pieceStart = t0;
         cb.pieceLength = t1 - t0;
-        btTransform a(btMatrix3x3::getIdentity(), from.lerp(to, t0)),
-            b(btMatrix3x3::getIdentity(), from.lerp(to, t1));
-        btCollisionWorld::rayTestSingle(a, b, co, co->getCollisionShape(), co->getWorldTransform(),
-                                        cb);
-        return true;
-    }
-};
-
-/// Broadphase walk of a nearest-hit ray: boxes, spheres and capsules are tested exactly here,
-/// everything else (meshes, compound bodies) through Bullet's own per-object ray test. Bullet's
-/// convex ray test closes in on each primitive by iterations; the exact test gives the same
-/// hit for a fraction of the cost, and perception casts many rays.
-struct FastClosestRay : btBroadphaseRayCallback {
-    ClosestRay& cb;
-    btVector3 from, to;
-
-    FastClosestRay(ClosestRay& c, const btVector3& f, const btVector3& t) : cb(c), from(f), to(t) {
-        btVector3 d = t - f;
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = d[i] == 0 ? BT_LARGE_FLOAT : 1 / d[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
-        }
-        m_lambda_max = 1;
-    }
-
-    bool process(const btBroadphaseProxy* proxy) override {
-        auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (!cb.needsCollision(co->getBroadphaseHandle())) return true;
-        bool handled = false;
-        btScalar t = 0;
-        btVector3 n;
-        const bool hit = exactHit(co, from, to, handled, t, n);
-        if (!handled) {
-            btTransform a(btMatrix3x3::getIdentity(), from), b(btMatrix3x3::getIdentity(), to);
-            btCollisionWorld::rayTestSingle(a, b, co, co->getCollisionShape(),
-                                            co->getWorldTransform(), cb);
-            return true;
-        }
-        if (!hit || !(t < cb.m_closestHitFraction)) return true;
-        btCollisionWorld::LocalRayResult r(co, nullptr, n, t);
-        cb.addSingleResult(r, true);
+        rayTestObject(from.lerp(to, t0), from.lerp(to, t1), co, cb);
         return true;
     }
 };
@@ -510,7 +504,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
     m.syncMoving();
     btVector3 from = toBt(origin), to = toBt(origin + unit * maxDistance);
     ClosestRay cb(m, layerMask, hitsTriggers(triggers, queriesHitTriggers));
-    FastClosestRay walk(cb, from, to);
+    NearestRay walk(cb, from, to);
     m.world->getBroadphase()->rayTest(from, to, walk);
     if (!cb.rec) return false;
     if (hit)

@@ -98,6 +98,7 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
         std::string t = word(rest);
         if (!parseNumber(t, a.time) || a.time < 0)
             return fail("expected a time in seconds, got '" + t + "'");
+        a.text = rest;  // the action without its time (replays keep it)
         std::string verb = word(rest);
         if (verb == "click") {
             a.kind = ScriptAction::Kind::Click;
@@ -248,6 +249,7 @@ int Script::runDue(Engine& engine, double runTime) {
         tapHeld_ = false;
     }
     while (next_ < actions_.size() && actions_[next_].time <= runTime + 1e-9) {
+        engine.noteScriptAction(actions_[next_].text);
         if (!execute(engine, actions_[next_], name_)) ++failures_;
         if (actions_[next_].kind == ScriptAction::Kind::Tap) tapHeld_ = true;
         ++next_;

@@ -36,6 +36,7 @@ struct ScriptAction {
     std::string type;   ///< set: int|float|string
     std::string value;  ///< argument / value text
     bool hasValue = false;
+    std::string text;  ///< the line as written, without its time
 };
 
 class Script {

@@ -98,7 +98,10 @@ public:
                 if (!target) target = engine.findByPath(path);
             }
             resolving_ = &p;
-            if (!target)
+            // A template checked on its own cannot know the scene it will be instanced in: its
+            // paths from the scene's roots are checked in every scene that instances it.
+            const bool sceneFree = standaloneTemplate && !p.path.starts_with('.');
+            if (!target && !sceneFree)
                 report(p.file + ":" + std::to_string(p.line) + ": no object at path '" + p.path +
                        "'");
             p.apply(target);
@@ -108,6 +111,8 @@ public:
     }
 
     SceneObject* current = nullptr;
+    /// Checking a template by itself: paths from the scene's roots are left to the scenes.
+    bool standaloneTemplate = false;
 
 private:
     struct FieldKey {
@@ -482,6 +487,7 @@ bool SceneLoader::buildObjects(const std::vector<const DataNode*>& objects,
                                const std::string& fileName, bool isTemplate, Engine& engine,
                                SceneObject& holder) {
     Context ctx(faults_, contentDir_, holder);
+    ctx.standaloneTemplate = isTemplate;
     ctx.pushFile(fileName);
     for (const auto& f : readFaults) ctx.report(f);
 

@@ -41,7 +41,8 @@ void ImageView::reflect(TypeBuilder<ImageView>& t) {
     t.base<UiElement>()
         .field("picture", &ImageView::picture)
         .field("color", &ImageView::color)
-        .field("preserveAspect", &ImageView::preserveAspect);
+        .field("preserveAspect", &ImageView::preserveAspect)
+        .field("slice", &ImageView::slice);
 }
 
 }  // namespace heist

@@ -225,10 +225,15 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
 
         syncSize();
         attach.renderer().drawing = !nowPaused;  // nothing is shown in the background
-        input.apply(engine.input());
-        if (perFrame) perFrame(engine, runSeconds);
-        if (engine.quitRequested()) break;
-        engine.step(dt);
+        if (opts.replayStep) {
+            // A recording plays itself: the player's devices do not reach the game.
+            if (!nowPaused && !opts.replayStep(engine)) break;
+        } else {
+            input.apply(engine.input());
+            if (perFrame) perFrame(engine, runSeconds);
+            if (engine.quitRequested()) break;
+            engine.step(dt);
+        }
         runSeconds += std::min(dt, static_cast<double>(Time::maxDelta));
         if (!nowPaused) window.swap();
         MainLoopPulse::frameDone(engine);

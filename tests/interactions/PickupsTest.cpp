@@ -111,7 +111,8 @@ TEST(LootItem, AnUnhurtPlayerTakesItOnceIntoTheInventoryLink) {
     auto* loot = laptop->addComponent<LootItem>();
     SceneObject* link = s.object("Inventory link");
     link->addComponent<InventoryLink>();
-    loot->collect.addBinding({Ref<SceneObject>(link), "InventoryLink", "CollectItems", Value(2)});
+    loot->collect.addBinding(
+        {Ref<SceneObject>(link), "InventoryLink", "CollectItems", Value(2), {}});
     s.frame();
     Ref<SceneObject> ref(laptop);
     laptop->sendMessage("PickUpItem", Value(Ref<SceneObject>(player.object)));

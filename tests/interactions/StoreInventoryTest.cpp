@@ -193,7 +193,8 @@ TEST(StoreInventory, LootTakenInAMissionIsCountedOnceThroughItsLink) {
     auto* loot = laptop->addComponent<LootItem>();
     SceneObject* link = run.engine.createObject("Link");
     link->addComponent<InventoryLink>();
-    loot->collect.addBinding({Ref<SceneObject>(link), "InventoryLink", "CollectItems", Value(2)});
+    loot->collect.addBinding(
+        {Ref<SceneObject>(link), "InventoryLink", "CollectItems", Value(2), {}});
     run.frame();
     laptop->sendMessage("PickUpItem", Value(Ref<SceneObject>(laptop)));
     laptop->sendMessage("PickUpItem", Value(Ref<SceneObject>(laptop)));

@@ -71,9 +71,9 @@ struct CarScene : VolumeScene {
         glue->arrow = Ref<SceneObject>(arrow);
         glue->spawnPlayer = Ref<SceneObject>(spawn);
         glue->OnCarEnter.addBinding(
-            {Ref<SceneObject>(sw->object().selfShared()), "DriveSwitch", "Drive", {}});
+            {Ref<SceneObject>(sw->object().selfShared()), "DriveSwitch", "Drive", {}, {}});
         glue->OnCarExit.addBinding(
-            {Ref<SceneObject>(sw->object().selfShared()), "DriveSwitch", "Walk", {}});
+            {Ref<SceneObject>(sw->object().selfShared()), "DriveSwitch", "Walk", {}, {}});
         glue->OnCarEnter.addListener([this] { ++enters; });
         glue->OnCarExit.addListener([this] { ++exits; });
         // The car's volume sits around the parked car.
