@@ -21,8 +21,10 @@ namespace heist::bench {
 
 using Clock = std::chrono::steady_clock;
 
-/// Seconds of wall time spent in each part, summed over the measured frames (the sight rays
-/// come from the physics world's own query measure).
+/// Seconds of wall time spent in each part, summed over the measured frames. The rays come
+/// from the physics world's own query measure: every ray query of the frame, which in the
+/// wander scenario are the sight rays and with the guards also their shots and the audio
+/// occlusion rays of the sounds they play.
 struct Timers {
     double rays = 0;
     double nav = 0;
@@ -120,7 +122,7 @@ inline void printSplit(const char* scenario, int n, const Measured& m) {
     const double rays = m.parts.rays * us, nav = m.parts.nav * us, phys = m.parts.physics * us;
     const double rest = total - rays - nav - phys;
     std::printf(
-        "  %s N=%d per tick: %.1f us = perception rays %.1f (%.0f%%), navigation %.1f (%.0f%%), "
+        "  %s N=%d per tick: %.1f us = ray queries %.1f (%.0f%%), navigation %.1f (%.0f%%), "
         "physics step %.1f (%.0f%%), behaviour and engine %.1f (%.0f%%); %.1f rays per tick\n",
         scenario, n, total, rays, 100 * rays / total, nav, 100 * nav / total, phys,
         100 * phys / total, rest, 100 * rest / total, static_cast<double>(m.rays) / m.frames);
