@@ -63,6 +63,9 @@
 #ifdef HEIST_HAS_FRONTEND
 #include "frontend/FrontendComponents.h"
 #endif
+#ifdef HEIST_HAS_NPC
+#include "npc/NpcComponents.h"
+#endif
 #ifdef HEIST_HAS_INTERACTIONS
 #include "interactions/InteractionsComponents.h"
 #endif
@@ -122,6 +125,9 @@ void registerAllComponents() {
 #endif
 #ifdef HEIST_HAS_FRONTEND
     registerFrontendComponents();
+#endif
+#ifdef HEIST_HAS_NPC
+    registerNpcComponents();
 #endif
 #ifdef HEIST_HAS_INTERACTIONS
     registerInteractionsComponents();
