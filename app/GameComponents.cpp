@@ -29,8 +29,18 @@
 #ifdef HEIST_HAS_CARKIT
 #include "platform/carkit/CarkitComponents.h"
 #endif
+#ifdef HEIST_HAS_TOUCHINPUT
+#include "platform/touchinput/TouchInput.h"
+#include "platform/touchinput/TouchinputComponents.h"
+#endif
 #ifdef HEIST_HAS_PLAYERKIT
 #include "platform/playerkit/PlayerkitComponents.h"
+#endif
+#ifdef HEIST_HAS_HUDMARKER
+#include "platform/hudmarker/HudmarkerComponents.h"
+#endif
+#ifdef HEIST_HAS_CAMERA
+#include "camera/CameraComponents.h"
 #endif
 #ifdef HEIST_HAS_PROGRESS
 #include "progress/ProgressComponents.h"
@@ -41,11 +51,20 @@
 #ifdef HEIST_HAS_ADS
 #include "ads/AdsComponents.h"
 #endif
+#ifdef HEIST_HAS_ADSDK
+#include "platform/adsdk/AdSdk.h"
+#endif
+#ifdef HEIST_HAS_DEVICE
+#include "platform/device/Connectivity.h"
+#endif
 #ifdef HEIST_HAS_MISSION
 #include "mission/MissionComponents.h"
 #endif
 #ifdef HEIST_HAS_FRONTEND
 #include "frontend/FrontendComponents.h"
+#endif
+#ifdef HEIST_HAS_NPC
+#include "npc/NpcComponents.h"
 #endif
 #ifdef HEIST_HAS_INTERACTIONS
 #include "interactions/InteractionsComponents.h"
@@ -80,8 +99,17 @@ void registerAllComponents() {
 #ifdef HEIST_HAS_CARKIT
     registerCarkitComponents();
 #endif
+#ifdef HEIST_HAS_TOUCHINPUT
+    registerTouchinputComponents();
+#endif
 #ifdef HEIST_HAS_PLAYERKIT
     registerPlayerkitComponents();
+#endif
+#ifdef HEIST_HAS_HUDMARKER
+    registerHudmarkerComponents();
+#endif
+#ifdef HEIST_HAS_CAMERA
+    registerCameraComponents();
 #endif
 #ifdef HEIST_HAS_PROGRESS
     registerProgressComponents();
@@ -97,6 +125,9 @@ void registerAllComponents() {
 #endif
 #ifdef HEIST_HAS_FRONTEND
     registerFrontendComponents();
+#endif
+#ifdef HEIST_HAS_NPC
+    registerNpcComponents();
 #endif
 #ifdef HEIST_HAS_INTERACTIONS
     registerInteractionsComponents();
@@ -123,6 +154,9 @@ void installServices(Engine& engine, const std::string& dataDir) {
     for (const ButtonBinding& b : InputMap::defaults().buttons)
         engine.input().declareButton(b.name);
 #endif
+#ifdef HEIST_HAS_TOUCHINPUT
+    TouchInput::install(engine);  // on-screen controls and fingers, in every run
+#endif
 #ifdef HEIST_HAS_PHYSICS
     if (!engine.service<PhysicsWorld>())
         engine.addService<PhysicsWorld>(std::make_unique<PhysicsWorld>(&engine));
@@ -135,6 +169,21 @@ void installServices(Engine& engine, const std::string& dataDir) {
         engine.addService<NavMeshService>(std::make_unique<NavMeshService>(&engine, nav));
     }
 #endif
+    (void)dataDir;
+}
+
+void installAdServices(Engine& engine, const std::string& contentDir, const std::string& dataDir) {
+#ifdef HEIST_HAS_DEVICE
+    Connectivity::install(engine);
+#endif
+#ifdef HEIST_HAS_ADSDK
+    AdSdkOptions ads;
+    ads.contentDir = contentDir;
+    if (!dataDir.empty()) ads.soundDir = dataDir + "/ad-sound";
+    AdSdk::install(engine, ads);
+#endif
+    (void)engine;
+    (void)contentDir;
     (void)dataDir;
 }
 

@@ -37,6 +37,9 @@ void SdlInput::setMap(InputMap map) {
     map_ = std::move(map);
     axes_.clear();
     buttons_.clear();
+    lastAxis_.clear();
+    lastButton_.clear();
+    applied_ = false;
     for (const auto& a : map_.axes) {
         CompiledAxis c;
         c.name = a.name;
@@ -176,6 +179,11 @@ bool SdlInput::padButton(SDL_GameControllerButton b) const {
 }
 
 void SdlInput::apply(Input& input) {
+    // Only what the devices changed is written, so a script driving the same names in a
+    // windowed run is not undone every frame by keys nobody presses.
+    lastAxis_.resize(axes_.size(), 0.f);
+    lastButton_.resize(buttons_.size(), 0);
+    std::size_t ai = 0;
     for (const auto& a : axes_) {
         float v = 0;
         for (SDL_Scancode s : a.neg)
@@ -197,8 +205,10 @@ void SdlInput::apply(Input& input) {
             float m = a.mouse == 0 ? mouseDX_ : a.mouse == 1 ? mouseDY_ : wheel_;
             v += m * a.sensitivity;  // a negative sensitivity inverts the mouse
         }
-        input.setAxis(a.name, v);
+        if (v != lastAxis_[ai] || !applied_) input.setAxis(a.name, v);
+        lastAxis_[ai++] = v;
     }
+    std::size_t bi = 0;
     for (const auto& b : buttons_) {
         bool down = false;
         for (SDL_Scancode s : b.keys)
@@ -209,8 +219,10 @@ void SdlInput::apply(Input& input) {
                    mouseTapped_[static_cast<std::size_t>(m)];
         for (auto pb : b.padButtons) down = down || padButton(pb);
         for (auto pt : b.padTriggers) down = down || padAxis(pt) > 0.5f;
-        input.setButton(b.name, down);
+        if (static_cast<char>(down) != lastButton_[bi] || !applied_) input.setButton(b.name, down);
+        lastButton_[bi++] = static_cast<char>(down);
     }
+    applied_ = true;
     keysTapped_.fill(false);
     mouseTapped_.fill(false);
     for (auto& [id, p] : pads_) p.tapped.fill(false);

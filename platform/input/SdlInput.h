@@ -4,7 +4,8 @@
 //
 // Feed every SDL event to handleEvent, then call apply once per frame before the engine steps:
 // buttons are held while any bound control is held; key axes read -1, 0 or 1, a gamepad axis
-// wins when it is pushed further; mouse axes add the frame's movement x sensitivity.
+// wins when it is pushed further; mouse axes add the frame's movement x sensitivity. Only
+// values that changed since the last apply are written (a script may drive the same names).
 #include <SDL.h>
 
 #include <array>
@@ -83,6 +84,10 @@ private:
     bool pointerDown_ = false;
     bool pointerChanged_ = false;
     std::vector<Input::PointerEvent> pointerEdges_;  // presses and releases since the last apply
+    // What the last apply wrote, per compiled axis and button.
+    std::vector<float> lastAxis_;
+    std::vector<char> lastButton_;
+    bool applied_ = false;
 };
 
 }  // namespace heist

@@ -9,6 +9,7 @@
 #include "platform/playerkit/CameraRig.h"
 #include "platform/playerkit/LookControl.h"
 #include "platform/playerkit/PlayerAim.h"
+#include "platform/touchinput/TouchControls.h"
 
 namespace heist {
 
@@ -64,6 +65,12 @@ void LookSettings::lowerSensitivity() {
 void LookSettings::toggleInvertY() {
     setInvertY(!lookkeys::invertY(engine()));
 }
+void LookSettings::toggleTouchControls() {
+    Engine& e = engine();
+    e.settings().setInt(kTouchControlsKey, e.settings().getInt(kTouchControlsKey, 0) == 1 ? 0 : 1);
+    if (TouchControls* t = e.findComponent<TouchControls>()) t->refresh();
+    refreshLabels();
+}
 void LookSettings::raiseFieldOfView() {
     setFieldOfView(lookkeys::fieldOfView(engine()) + fovStep);
 }
@@ -90,6 +97,8 @@ void LookSettings::refreshLabels() {
         l->setText(buf);
     }
     if (TextLabel* l = invertLabel.get()) l->setText(lookkeys::invertY(e) ? "On" : "Off");
+    if (TextLabel* l = touchLabel.get())
+        l->setText(e.settings().getInt(kTouchControlsKey, 0) == 1 ? "On" : "Off");
     if (TextLabel* l = fovLabel.get()) {
         std::snprintf(buf, sizeof buf, "%.0f\u00b0", static_cast<double>(lookkeys::fieldOfView(e)));
         l->setText(buf);
@@ -105,11 +114,13 @@ void LookSettings::reflect(TypeBuilder<LookSettings>& t) {
     t.field("sensitivityLabel", &L::sensitivityLabel)
         .field("invertLabel", &L::invertLabel)
         .field("fovLabel", &L::fovLabel)
+        .field("touchLabel", &L::touchLabel)
         .field("sensitivityStep", &L::sensitivityStep)
         .field("fovStep", &L::fovStep)
         .op("raiseSensitivity", &L::raiseSensitivity)
         .op("lowerSensitivity", &L::lowerSensitivity)
         .op("toggleInvertY", &L::toggleInvertY)
+        .op("toggleTouchControls", &L::toggleTouchControls)
         .op("raiseFieldOfView", &L::raiseFieldOfView)
         .op("lowerFieldOfView", &L::lowerFieldOfView)
         .op("setSensitivity", &L::setSensitivity)

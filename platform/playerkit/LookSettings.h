@@ -5,6 +5,7 @@
 //   "LookSensitivity"  float, 0.1 .. 5, default 1
 //   "InvertY"          int 0/1, default 0
 //   "FieldOfView"      float, degrees, 50 .. 100, default 65
+//   "TouchControls"    int 0/1, default 0: the on-screen controls without a touch screen
 #include <string>
 
 #include "platform/core/Ref.h"
@@ -36,12 +37,14 @@ public:
     Ref<TextLabel> sensitivityLabel;
     Ref<TextLabel> invertLabel;
     Ref<TextLabel> fovLabel;
+    Ref<TextLabel> touchLabel;
     float sensitivityStep = 0.1f;
     float fovStep = 5;
 
     void raiseSensitivity();
     void lowerSensitivity();
     void toggleInvertY();
+    void toggleTouchControls();
     void raiseFieldOfView();
     void lowerFieldOfView();
     void setSensitivity(float v);

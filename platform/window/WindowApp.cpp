@@ -23,6 +23,7 @@
 #include "platform/input/SdlInput.h"
 #include "platform/input/UiNavigator.h"
 #include "platform/input/UiPointer.h"
+#include "platform/touchinput/TouchInput.h"
 #include "platform/window/GlOffscreenTarget.h"
 #include "platform/window/GlRenderer.h"
 #include "platform/window/GlWindow.h"
@@ -192,6 +193,18 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
                     }
                     input.handleEvent(e);
                     break;
+                case SDL_FINGERDOWN:
+                case SDL_FINGERUP:
+                case SDL_FINGERMOTION: {
+                    // Fingers reach the on-screen controls; SDL also turns the first one into
+                    // mouse events, which the menus use.
+                    const Vec2 px{e.tfinger.x * static_cast<float>(engine.screen().width),
+                                  (1 - e.tfinger.y) * static_cast<float>(engine.screen().height)};
+                    TouchInput::install(engine).feedFinger(
+                        static_cast<long long>(e.tfinger.fingerId), px, e.type != SDL_FINGERUP);
+                    input.handleEvent(e);
+                    break;
+                }
                 default:
                     input.handleEvent(e);
                     break;
@@ -212,10 +225,15 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
 
         syncSize();
         attach.renderer().drawing = !nowPaused;  // nothing is shown in the background
-        input.apply(engine.input());
-        if (perFrame) perFrame(engine, runSeconds);
-        if (engine.quitRequested()) break;
-        engine.step(dt);
+        if (opts.replayStep) {
+            // A recording plays itself: the player's devices do not reach the game.
+            if (!nowPaused && !opts.replayStep(engine)) break;
+        } else {
+            input.apply(engine.input());
+            if (perFrame) perFrame(engine, runSeconds);
+            if (engine.quitRequested()) break;
+            engine.step(dt);
+        }
         runSeconds += std::min(dt, static_cast<double>(Time::maxDelta));
         if (!nowPaused) window.swap();
         MainLoopPulse::frameDone(engine);

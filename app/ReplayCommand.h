@@ -1,0 +1,36 @@
+#pragma once
+// Replays of game runs: recording every run into the data directory, and `heist replay FILE
+// [--verify] [--headless]` to play one back or to check that it still runs exactly the same.
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace heist {
+
+class Engine;
+struct GameOptions;
+struct ReplayFile;
+
+/// How many recordings the data directory keeps (the newest).
+inline constexpr int kKeptReplays = 10;
+
+/// Arms `options` so the run records itself from its first frame into `dataDir`/replays/,
+/// unless the save's "RecordReplays" (int, 1 when missing) is 0. `seed` is the run's seed.
+void armReplayRecording(GameOptions& options, const std::string& dataDir,
+                        const std::string& contentDir, unsigned long long seed);
+/// Writes the recording of a finished run, if it was recording, and prunes old ones.
+void finishReplayRecording(Engine& engine);
+
+/// A game set up as the recording found it: its save (in memory), seed and first scene.
+std::unique_ptr<Engine> startReplayGame(const ReplayFile& replay, const std::string& contentDir,
+                                        std::string& error);
+/// Plays the whole recording on `engine` (from startReplayGame) and compares every state hash.
+/// False at the first difference, described in `difference`.
+bool verifyReplay(Engine& engine, const ReplayFile& replay, std::string& difference);
+
+/// `heist replay FILE [--verify] [--headless]`. Exit 0 when played (and, verifying, equal), 1
+/// at the first difference, 2 when the file cannot be played (another revision or content).
+int runReplayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace heist

@@ -1,0 +1,110 @@
+#pragma once
+// The on-screen touch controls. Each is a UI element (its rectangle anchored like any other);
+// its look comes from the scene (panels, pictures and labels on it and below it). They write
+// the engine's input overlay, under the same names as the control map:
+//   TouchStick      a move stick: a touch that begins on it drives `xAxis` and `yAxis` (-1..1)
+//                   by its offset from the stick's centre, `radius` canvas pixels for full
+//                   travel; `knob` (optional) follows the finger.
+//   TouchLookArea   a look area: a drag that begins on it drives `xAxis` and `yAxis` by its
+//                   movement, `sensitivity` units per canvas pixel and frame.
+//   TouchButton     a button held while a touch that began on it stays down (`button`).
+// TouchControls, on the object above them, shows them (its `controls` object) when the
+// screen has been touched, when the "TouchControls" setting is 1, or with `alwaysShow`.
+#include <string>
+
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Registry.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/UiElement.h"
+
+namespace heist {
+
+class TouchInput;
+
+/// Settings key: 1 shows the on-screen controls even without a touch screen.
+inline constexpr const char* kTouchControlsKey = "TouchControls";
+
+class TouchControl : public UiElement {
+public:
+    /// Takes this frame's touches (the TouchInput service calls it).
+    virtual void process(TouchInput& touch) = 0;
+    /// Controls that lie under others (the look area under the buttons) take touches last.
+    virtual bool underOthers() const { return false; }
+    void onEnable() override;
+    void onDisable() override;
+
+protected:
+    /// The touch this control follows, -1 for none.
+    long long held_ = -1;
+    /// Releases what the control holds (it stopped running, or its touch ended).
+    virtual void release() = 0;
+    /// A touch that began this frame inside the rectangle and is taken by no one else.
+    bool claim(TouchInput& touch, Vec2& at);
+    /// The followed touch this frame; false when it ended (or vanished).
+    bool follow(TouchInput& touch, Vec2& at, bool& ended) const;
+};
+
+class TouchStick : public TouchControl {
+public:
+    std::string xAxis = "Horizontal";
+    std::string yAxis = "Vertical";
+    float radius = 90;  ///< canvas pixels for full travel
+    Ref<SceneObject> knob;
+    Vec2 value{0, 0};
+
+    void process(TouchInput& touch) override;
+    static void reflect(TypeBuilder<TouchStick>& t);
+
+protected:
+    void release() override;
+};
+
+class TouchLookArea : public TouchControl {
+public:
+    std::string xAxis = "Mouse X";
+    std::string yAxis = "Mouse Y";
+    float sensitivity = 0.15f;
+    Vec2 delta{0, 0};
+
+    void process(TouchInput& touch) override;
+    bool underOthers() const override { return true; }
+    static void reflect(TypeBuilder<TouchLookArea>& t);
+
+protected:
+    void release() override;
+
+private:
+    Vec2 last_{0, 0};
+};
+
+class TouchButton : public TouchControl {
+public:
+    std::string button;
+    bool pressed = false;
+
+    void process(TouchInput& touch) override;
+    static void reflect(TypeBuilder<TouchButton>& t);
+
+protected:
+    void release() override;
+};
+
+class TouchControls : public ScriptComponent {
+public:
+    /// The object holding the controls, shown or hidden.
+    Ref<SceneObject> controls;
+    bool alwaysShow = false;
+    bool shown = false;
+
+    /// Re-reads the "TouchControls" setting (the settings dialog calls it after a change).
+    void refresh();
+    void onEnable() override;
+    void onUpdate() override;
+    static void reflect(TypeBuilder<TouchControls>& t);
+
+private:
+    bool setting_ = false;
+};
+
+}  // namespace heist
