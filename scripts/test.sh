@@ -35,6 +35,7 @@ step "release build" bash scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Rele
 step "release tests" release_tests
 step "window smoke test" bash scripts/smoke.sh ./build-release/heist
 step "content" ./build-release/heist validate content
+step "missions" ./build-release/heist check-missions content
 # The sanitizer build is also the clang build (and the one the fuzzers need).
 step "sanitizer build" env CC=clang CXX=clang++ bash scripts/build.sh build-asan \
   -DCMAKE_BUILD_TYPE=Debug -DHEIST_SANITIZE=ON -DHEIST_BENCH=OFF -DHEIST_FUZZ=ON

@@ -28,7 +28,7 @@ public:
     ReplayRecorder(Engine& engine, ReplayHeader header);
 
     void beginFrame() override;
-    void endUpdate() override;
+    void afterGui() override;
 
     const ReplayFile& file() const { return file_; }
     /// Seconds of real time between two state hashes.
