@@ -84,13 +84,14 @@ void armReplayRecording(GameOptions& options, const std::string& dataDir,
     };
 }
 
-void finishReplayRecording(Engine& engine) {
+void finishReplayRecording(Engine& engine, const std::string& path) {
     ReplayRecorder* rec = engine.service<ReplayRecorder>();
     if (!rec || pendingPath().empty()) return;
     std::string error;
+    const std::string to = path.empty() ? pendingPath() : path;
     // Quietly on success: the run's summary stays its last line.
-    if (rec->file().save(pendingPath(), error)) {
-        prune(fs::path(pendingPath()).parent_path());
+    if (rec->file().save(to, error)) {
+        if (path.empty()) prune(fs::path(to).parent_path());
     } else {
         Log::warning("replay: " + error);
     }

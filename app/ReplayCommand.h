@@ -19,8 +19,9 @@ inline constexpr int kKeptReplays = 10;
 /// unless the save's "RecordReplays" (int, 1 when missing) is 0. `seed` is the run's seed.
 void armReplayRecording(GameOptions& options, const std::string& dataDir,
                         const std::string& contentDir, unsigned long long seed);
-/// Writes the recording of a finished run, if it was recording, and prunes old ones.
-void finishReplayRecording(Engine& engine);
+/// Writes the recording of a finished run, if it was recording, and prunes old ones. With
+/// `path` given it goes there instead, and nothing is pruned (the bot's recordings).
+void finishReplayRecording(Engine& engine, const std::string& path = {});
 
 /// A game set up as the recording found it: its save (in memory), seed and first scene.
 std::unique_ptr<Engine> startReplayGame(const ReplayFile& replay, const std::string& contentDir,
