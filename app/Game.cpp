@@ -66,6 +66,7 @@ std::unique_ptr<Engine> createGame(const GameOptions& options, std::string& erro
     installServices(*engine, options.dataDir);
 
     std::string content = options.contentDir.empty() ? defaultContentDir() : options.contentDir;
+    installAdServices(*engine, content, options.dataDir);
     std::string buildError;
     auto list = BuildList::open(content, buildError);
     if (!list) {

@@ -51,11 +51,20 @@
 #ifdef HEIST_HAS_ADS
 #include "ads/AdsComponents.h"
 #endif
+#ifdef HEIST_HAS_ADSDK
+#include "platform/adsdk/AdSdk.h"
+#endif
+#ifdef HEIST_HAS_DEVICE
+#include "platform/device/Connectivity.h"
+#endif
 #ifdef HEIST_HAS_MISSION
 #include "mission/MissionComponents.h"
 #endif
 #ifdef HEIST_HAS_FRONTEND
 #include "frontend/FrontendComponents.h"
+#endif
+#ifdef HEIST_HAS_NPC
+#include "npc/NpcComponents.h"
 #endif
 #ifdef HEIST_HAS_INTERACTIONS
 #include "interactions/InteractionsComponents.h"
@@ -117,6 +126,9 @@ void registerAllComponents() {
 #ifdef HEIST_HAS_FRONTEND
     registerFrontendComponents();
 #endif
+#ifdef HEIST_HAS_NPC
+    registerNpcComponents();
+#endif
 #ifdef HEIST_HAS_INTERACTIONS
     registerInteractionsComponents();
 #endif
@@ -157,6 +169,21 @@ void installServices(Engine& engine, const std::string& dataDir) {
         engine.addService<NavMeshService>(std::make_unique<NavMeshService>(&engine, nav));
     }
 #endif
+    (void)dataDir;
+}
+
+void installAdServices(Engine& engine, const std::string& contentDir, const std::string& dataDir) {
+#ifdef HEIST_HAS_DEVICE
+    Connectivity::install(engine);
+#endif
+#ifdef HEIST_HAS_ADSDK
+    AdSdkOptions ads;
+    ads.contentDir = contentDir;
+    if (!dataDir.empty()) ads.soundDir = dataDir + "/ad-sound";
+    AdSdk::install(engine, ads);
+#endif
+    (void)engine;
+    (void)contentDir;
     (void)dataDir;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AdsCommand.h"
 #include "app/AnalyticsCommand.h"
 #include "app/Game.h"
 #include "app/GameComponents.h"
@@ -182,6 +183,9 @@ int main(int argc, char** argv) {
         return validateContent(dir, std::cout) > 0 ? 1 : 0;
     }
     if (!args.empty() && args[0] == "replay") return runReplayCommand(args, std::cout, std::cerr);
+    if (!args.empty() && args[0] == "ads")
+        return runAdsCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
+                             std::cerr);
     if (!args.empty() && args[0] == "analytics")
         return runAnalyticsCommand(args, std::cout, std::cerr);
     if (!args.empty() && args[0] == "crashes") {

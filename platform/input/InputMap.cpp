@@ -210,6 +210,7 @@ InputMap InputMap::defaults() {
         {"Submit", {"Return", "Keypad Enter"}, {}, {"a"}},
         {"Cancel", {"Escape"}, {}, {"b"}},
         {"Pause", {"P"}, {}, {"start"}},
+        {"Debug View", {"F3"}, {}, {}},
         // Menu focus (arrow keys and d-pad); sticks and WASD move it through the axes.
         {"Up", {"Up"}, {}, {"dpup"}},
         {"Down", {"Down"}, {}, {"dpdown"}},

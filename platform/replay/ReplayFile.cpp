@@ -109,7 +109,7 @@ std::string ReplayFile::toText() const {
     o << "seed " << header.seed << "\n";
     o << "content " << (header.contentHash.empty() ? "-" : header.contentHash) << "\n";
     o << "revision " << escape(header.revision.empty() ? "-" : header.revision) << "\n";
-    o << "scene " << escape(header.scene) << "\n";
+    o << "scene " << escape(header.scene.empty() ? "-" : header.scene) << "\n";
     for (const auto& e : header.save) {
         if (const int* i = std::get_if<int>(&e.value))
             o << "save int " << escape(e.key) << " " << *i << "\n";
@@ -222,6 +222,7 @@ std::optional<ReplayFile> ReplayFile::parse(const std::string& text, const std::
             r.header.revision = s == "-" ? "" : s;
         } else if (k == "scene" && w.size() == 2) {
             if (!unescape(w[1], r.header.scene)) return fail("bad escape in the scene");
+            if (r.header.scene == "-") r.header.scene.clear();
         } else if (k == "save" && w.size() == 4) {
             SettingsStore::Entry e;
             if (!unescape(w[2], e.key)) return fail("bad escape in a save key");

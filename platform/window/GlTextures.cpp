@@ -4,6 +4,7 @@
 #include <stb_image.h>
 
 #include "platform/core/Log.h"
+#include "platform/render/PixelImage.h"
 
 namespace heist {
 
@@ -14,6 +15,7 @@ GlTextures::~GlTextures() {
     for (auto& [k, t] : pictures_) del(t);
     for (auto& [k, t] : modelImages_) del(t);
     for (auto& [k, t] : atlases_) del(t);
+    for (auto& [k, m] : memory_) del(m.texture);
     del(white_);
 }
 
@@ -35,6 +37,7 @@ GlTexture GlTextures::upload(const unsigned char* rgba, int w, int h, bool repea
 }
 
 const GlTexture* GlTextures::picture(const std::string& relativePath) {
+    if (PixelImage::isMemoryPath(relativePath)) return memoryPicture(relativePath);
     auto it = pictures_.find(relativePath);
     if (it != pictures_.end()) return it->second.id ? &it->second : nullptr;
     std::string full = (!relativePath.empty() && relativePath[0] == '/')
