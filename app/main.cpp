@@ -11,6 +11,7 @@
 
 #include "app/AdsCommand.h"
 #include "app/AnalyticsCommand.h"
+#include "app/CheckMissions.h"
 #include "app/Game.h"
 #include "app/GameComponents.h"
 #include "app/Options.h"
@@ -181,6 +182,10 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "validate") {
         std::string dir = args.size() > 1 ? args[1] : defaultContentDir();
         return validateContent(dir, std::cout) > 0 ? 1 : 0;
+    }
+    if (!args.empty() && args[0] == "check-missions") {
+        std::string dir = args.size() > 1 ? args[1] : defaultContentDir();
+        return runCheckMissions(dir, std::cout) > 0 ? 1 : 0;
     }
     if (!args.empty() && args[0] == "replay") return runReplayCommand(args, std::cout, std::cerr);
     if (!args.empty() && args[0] == "ads")
