@@ -17,6 +17,7 @@
 #include "platform/playerkit/PlayerController.h"
 #include "platform/playerkit/PlayerWalker.h"
 #include "platform/playerkit/PlayerWeaponSet.h"
+#include "platform/render/UiDrawList.h"
 #include "platform/ui/UiButton.h"
 #include "tools/bot/BotCar.h"
 #include "tools/bot/BotControls.h"
@@ -50,12 +51,19 @@ int parseCount(const std::string& s) {
 
 }  // namespace
 
+std::string describeStep(const PlanStep& step) {
+    std::string s(MissionPlan::kindName(step.kind));
+    if (step.kind == PlanStepKind::Buy) s += " tool " + std::to_string(step.tool);
+    const SceneObject* o = step.at.get();
+    return s + " at " + (o ? o->path() : std::string("(nothing)"));
+}
+
 BotActor::BotActor(Engine& engine, BotControls& controls)
     : engine_(engine), controls_(controls), nav_(engine) {}
 
 BotActor::~BotActor() = default;
 
-void BotActor::setPlan(std::vector<BotStep> steps) {
+void BotActor::setPlan(std::vector<PlanStep> steps) {
     plan_ = std::move(steps);
     step_ = 0;
     started_ = false;
@@ -82,7 +90,7 @@ void BotActor::beginStep() {
     entry_ = body_.feet();
     walk_.clear();
     if (verbose && step_ < plan_.size())
-        Log::info("bot: step " + std::to_string(step_ + 1) + ": " + describe(plan_[step_]));
+        Log::info("bot: step " + std::to_string(step_ + 1) + ": " + describeStep(plan_[step_]));
 }
 
 void BotActor::finishStep() {
@@ -108,34 +116,44 @@ BotActor::State BotActor::tick() {
         BotBody::stop(controls_);
         return State::Done;
     }
-    const BotStep& s = plan_[step_];
-    if (!s.at) return fail(describe(s) + ": the step's object is gone");
+    const PlanStep& s = plan_[step_];
+    if (!s.at) {
+        // A loot item leaves the world when taken: by this step's use, or earlier.
+        if (s.kind == PlanStepKind::Use) {
+            finishStep();
+            ++step_;
+            if (step_ < plan_.size()) beginStep();
+            return step_ < plan_.size() ? State::Busy : State::Done;
+        }
+        return fail(describeStep(s) + ": the step's object is gone");
+    }
     if (now() - phaseSince_ > kStepPatience)
-        return fail(describe(s) + ": no progress for " + std::to_string(int(kStepPatience)) + " s");
+        return fail(describeStep(s) + ": no progress for " + std::to_string(int(kStepPatience)) +
+                    " s");
     State st = State::Busy;
     switch (s.kind) {
-        case BotStepKind::Buy:
+        case PlanStepKind::Buy:
             st = stepBuy(s);
             break;
-        case BotStepKind::Gate:
+        case PlanStepKind::Gate:
             st = stepGate(s);
             break;
-        case BotStepKind::Use:
+        case PlanStepKind::Use:
             st = stepUse(s);
             break;
-        case BotStepKind::Sell:
+        case PlanStepKind::Sell:
             st = stepSell(s);
             break;
-        case BotStepKind::Drive:
+        case PlanStepKind::Drive:
             st = stepDrive(s);
             break;
-        case BotStepKind::Deliver:
+        case PlanStepKind::Deliver:
             st = stepDeliver(s);
             break;
-        case BotStepKind::Reach:
+        case PlanStepKind::Reach:
             st = stepReach(s, false);
             break;
-        case BotStepKind::Leave:
+        case PlanStepKind::Leave:
             st = stepReach(s, true);
             break;
     }
@@ -220,13 +238,13 @@ BotActor::State BotActor::enterVolume(SceneObject& volume, bool done) {
 
 // ---- Steps ----
 
-BotActor::State BotActor::stepBuy(const BotStep& s) {
+BotActor::State BotActor::stepBuy(const PlanStep& s) {
     PlayerController* pc = body_.player();
     PlayerWeaponSet* weapons = pc ? pc->weaponSet() : nullptr;
     if (weapons && weapons->owns(StoreInventory::toolSlot(s.tool))) return State::Done;
     auto* zone = s.at->getComponent<WeaponStoreEnterExit>();
     StoreInventory* inv = StoreInventory::store.get();
-    if (!zone || !inv) return fail(describe(s) + ": no heist shop there");
+    if (!zone || !inv) return fail(describeStep(s) + ": no heist shop there");
     const bool open = botscreen::showing(zone->activePanel.get()) &&
                       botscreen::showing(zone->activeButtons.get());
     if (phase_ <= 0) {
@@ -243,33 +261,45 @@ BotActor::State BotActor::stepBuy(const BotStep& s) {
     }
     if (phase_ == 1) {
         if (s.tool < 0 || static_cast<std::size_t>(s.tool) >= inv->toolButtons.size())
-            return fail(describe(s) + ": the shop has no such tool");
+            return fail(describeStep(s) + ": the shop has no such tool");
         auto at =
             botscreen::tapPoint(engine_, inv->toolButtons[static_cast<std::size_t>(s.tool)].get());
         if (!at) {
             if (now() - phaseSince_ > 2)
-                return fail(describe(s) + ": its buy button cannot be pressed");
+                return fail(describeStep(s) + ": its buy button cannot be pressed");
             return State::Busy;
         }
         controls_.tap(*at);
         phase_ = 2;
         phaseSince_ = now();
     } else if (now() - phaseSince_ > 0.5) {
-        if (++attempts_ > 3) return fail(describe(s) + ": the purchase did not go through");
+        if (++attempts_ > 3) return fail(describeStep(s) + ": the purchase did not go through");
         phase_ = 1;
     }
     return State::Busy;
 }
 
-BotActor::State BotActor::stepGate(const BotStep& s) {
+BotActor::State BotActor::stepGate(const PlanStep& s) {
     auto* gate = s.at->getComponent<ToolGate>();
-    if (!gate) return fail(describe(s) + ": no tool gate there");
+    if (!gate) return fail(describeStep(s) + ": no tool gate there");
     SceneObject* target = gate->door.get();
     PlayerController* pc = body_.player();
     const bool opened = target && pc && target->compareTag(pc->usableTag);
     if (!opened && botscreen::showing(gate->activeToolGuide.get()))
-        return fail(describe(s) + ": the gate asks for a tool the player does not have");
+        return fail(describeStep(s) + ": the gate asks for a tool the player does not have");
     return enterVolume(*s.at, opened);
+}
+
+std::string BotActor::useHitName() const {
+    PlayerController* pc = body_.player();
+    PhysicsWorld* world = engine_.service<PhysicsWorld>();
+    SceneObject* cam = engine_.mainCamera();
+    if (!pc || !world || !cam) return "nothing (no camera)";
+    RaycastHit hit;
+    if (!world->raycast(cam->position(), cam->forward(), pc->useDistance, &hit, kPlayerQueryLayers,
+                        QueryTriggers::Ignore))
+        return "nothing";
+    return hit.object ? hit.object->path() + " at " + std::to_string(hit.distance) : "?";
 }
 
 bool BotActor::useReaches(SceneObject& target) const {
@@ -346,17 +376,17 @@ std::optional<Vec3> BotActor::useSpot(SceneObject& target, const Vec3& aim) {
     return best ? best : std::optional<Vec3>(found.front().at);
 }
 
-BotActor::State BotActor::stepUse(const BotStep& s) {
+BotActor::State BotActor::stepUse(const PlanStep& s) {
     SceneObject* target = s.at.get();
     PlayerController* pc = body_.player();
     if (!pc) return State::Busy;
     switch (phase_) {
         case 0: {
             BotBox box;
-            if (!colliderBounds(*target, box)) return fail(describe(s) + ": nothing to aim at");
+            if (!colliderBounds(*target, box)) return fail(describeStep(s) + ": nothing to aim at");
             aim_ = box.centre();
             auto spot = useSpot(*target, aim_);
-            if (!spot) return fail(describe(s) + ": no spot within reach of it");
+            if (!spot) return fail(describeStep(s) + ": no spot within reach of it");
             spot_ = *spot;
             phase_ = 1;
             phaseSince_ = now();
@@ -365,7 +395,7 @@ BotActor::State BotActor::stepUse(const BotStep& s) {
         case 1:
             switch (go(spot_, 0.2f)) {
                 case Go::Failed:
-                    return fail(describe(s) + ": cannot get within reach");
+                    return fail(describeStep(s) + ": cannot get within reach");
                 case Go::Walking:
                     return State::Busy;
                 case Go::There:
@@ -380,16 +410,30 @@ BotActor::State BotActor::stepUse(const BotStep& s) {
             controls_.hold("Run", false);
             if (body_.crouched()) controls_.press(kCrouch);  // the use reaches from the eye
             if (!target->compareTag(pc->usableTag) && !taggedUp(target, pc->usableTag))
-                return fail(describe(s) + ": it is not open to the use action");
+                return fail(describeStep(s) + ": it is not open to the use action");
             const float left = body_.lookAt(controls_, aim_);
             if (left < 2.f && useReaches(*target)) {
                 controls_.press(kUse);
                 phase_ = 3;
                 phaseSince_ = now();
             } else if (now() - phaseSince_ > 2.5) {
+                if (verbose) {
+                    const Vec3 f = body_.feet();
+                    Log::info("bot: no reach from (" + std::to_string(f.x) + ", " +
+                              std::to_string(f.y) + ", " + std::to_string(f.z) + ") to (" +
+                              std::to_string(aim_.x) + ", " + std::to_string(aim_.y) + ", " +
+                              std::to_string(aim_.z) + "), " + std::to_string(left) +
+                              " degrees off; the ray meets " + useHitName());
+                    UiDrawList layout;
+                    layout.build(engine_);
+                    for (const UiItem& it : layout.items())
+                        if (auto* b = dynamic_cast<const UiButton*>(it.element))
+                            if (b->interactable && b->navigable)
+                                Log::info("bot:   button on screen: " + b->object().path());
+                }
                 badSpots_.push_back(spot_);
                 if (++attempts_ > 4)
-                    return fail(describe(s) + ": the use action does not reach it");
+                    return fail(describeStep(s) + ": the use action does not reach it");
                 phase_ = 0;
                 haveGoal_ = false;
             }
@@ -407,7 +451,7 @@ BotActor::State BotActor::stepUse(const BotStep& s) {
                 return State::Done;
             }
             if (now() - phaseSince_ > 0.3) {
-                if (++attempts_ > 6) return fail(describe(s) + ": pressing use did nothing");
+                if (++attempts_ > 6) return fail(describeStep(s) + ": pressing use did nothing");
                 phase_ = 2;
                 phaseSince_ = now();
             }
@@ -422,10 +466,10 @@ BotActor::State BotActor::stepUse(const BotStep& s) {
     }
 }
 
-BotActor::State BotActor::stepSell(const BotStep& s) {
+BotActor::State BotActor::stepSell(const PlanStep& s) {
     auto* zone = s.at->getComponent<PawnShopEnterExit>();
     StoreInventory* inv = StoreInventory::store.get();
-    if (!zone || !inv) return fail(describe(s) + ": no pawn shop there");
+    if (!zone || !inv) return fail(describeStep(s) + ": no pawn shop there");
     SceneObject* panel = zone->activePanel.get();
     const bool open = botscreen::showing(panel) && botscreen::showing(zone->activeButtons.get());
     switch (phase_) {
@@ -474,10 +518,10 @@ BotActor::State BotActor::stepSell(const BotStep& s) {
     }
 }
 
-BotActor::State BotActor::stepDrive(const BotStep& s) {
+BotActor::State BotActor::stepDrive(const PlanStep& s) {
     auto* cee = s.at->getComponent<CarEnterExit>();
     if (!cee) cee = s.at->getComponentInChildren<CarEnterExit>();
-    if (!cee) return fail(describe(s) + ": no car to get into there");
+    if (!cee) return fail(describeStep(s) + ": no car to get into there");
     SceneObject* car = cee->car.get();
     if (car && car->compareTag("Player")) return State::Done;
     UiButton* getIn = cee->carEnter.get();
@@ -492,7 +536,7 @@ BotActor::State BotActor::stepDrive(const BotStep& s) {
     return enterVolume(cee->object(), false);
 }
 
-BotActor::State BotActor::stepDeliver(const BotStep& s) {
+BotActor::State BotActor::stepDeliver(const PlanStep& s) {
     if (!car_) car_ = std::make_unique<BotCar>(engine_, nav_);
     switch (car_->tick(controls_, *s.at)) {
         case BotCar::Status::Driving:
@@ -502,10 +546,10 @@ BotActor::State BotActor::stepDeliver(const BotStep& s) {
         case BotCar::Status::Failed:
             break;
     }
-    return fail(describe(s) + ": " + car_->failure());
+    return fail(describeStep(s) + ": " + car_->failure());
 }
 
-BotActor::State BotActor::stepReach(const BotStep& s, bool leave) {
+BotActor::State BotActor::stepReach(const PlanStep& s, bool leave) {
     BotBox box;
     const bool volume = colliderBounds(*s.at, box, true);
     const Vec3 pos = body_.position();
@@ -523,8 +567,45 @@ BotActor::State BotActor::stepReach(const BotStep& s, bool leave) {
             return State::Busy;
         }
     }
-    if (!inside) return State::Done;
-    if (go(entry_, 0.4f) == Go::Failed) return fail("cannot get out of " + s.at->path());
+    // Out means the whole body is out (the volume notices the capsule, not its centre).
+    const float body = map_.bodyRadius + 0.15f;
+    const bool clear =
+        volume ? !box.contains(pos, body) : glm::length(flatXZ(pos - s.at->position())) > 1.f;
+    if (clear) return State::Done;
+    if (phase_ == 1) {
+        // Out the way the bot came in, or, when it started inside, out of the nearest side.
+        phase_ = 2;
+        exit_ = entry_;
+        if (!volume || box.contains(entry_ + Vec3(0, 1, 0), body + 0.4f)) {
+            // Rings of spots ever further out; the cheapest way to one of the nearest ring.
+            const Vec3 c = volume ? box.centre() : s.at->position();
+            const Vec3 half = volume ? (box.max - box.min) * 0.5f : Vec3(0.6f);
+            const float base = std::sqrt(half.x * half.x + half.z * half.z);
+            float best = BotCostField::kBlocked;
+            for (float ring : {1.f, 2.f, 4.f, 8.f}) {
+                for (int k = 0; k < 12; ++k) {
+                    const float a = static_cast<float>(k) * 3.14159265f / 6;
+                    const Vec3 out(c.x + (base + ring) * std::cos(a), c.y - half.y,
+                                   c.z + (base + ring) * std::sin(a));
+                    Vec3 on;
+                    if (!nav_.snap(out, on, 1.f) ||
+                        (volume && box.contains(on + Vec3(0, 1, 0), body + 0.4f)))
+                        continue;
+                    BotRoute r = nav_.route(body_.feet(), on, &map_);
+                    if (r.complete && r.cost < best) {
+                        best = r.cost;
+                        exit_ = on;
+                    }
+                }
+                if (std::isfinite(best)) break;
+            }
+        }
+        phaseSince_ = now();
+    }
+    if (verbose && phase_ == 2 && now() - phaseSince_ < 0.02)
+        Log::info("bot: out of " + s.at->path() + " toward (" + std::to_string(exit_.x) + ", " +
+                  std::to_string(exit_.y) + ", " + std::to_string(exit_.z) + ")");
+    if (go(exit_, 0.3f) == Go::Failed) return fail("cannot get out of " + s.at->path());
     return State::Busy;
 }
 

@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "mission/MissionPlan.h"
 #include "platform/core/Math.h"
 #include "tools/bot/BotBody.h"
 #include "tools/bot/BotMap.h"
 #include "tools/bot/BotNav.h"
-#include "tools/bot/BotPlan.h"
 #include "tools/bot/BotWalk.h"
 
 namespace heist {
@@ -33,6 +33,9 @@ class BotCar;
 class BotControls;
 class Engine;
 
+/// One line for the log: "use Missions/Night Shift/Level/Safe".
+[[nodiscard]] std::string describeStep(const PlanStep& step);
+
 class BotActor {
 public:
     enum class State { Busy, Done, Failed };
@@ -40,13 +43,13 @@ public:
     BotActor(Engine& engine, BotControls& controls);
     ~BotActor();
 
-    void setPlan(std::vector<BotStep> steps);
+    void setPlan(std::vector<PlanStep> steps);
     /// One frame of thinking: reads the game, sets the controls.
     State tick();
 
     [[nodiscard]] const std::string& failure() const { return failure_; }
     [[nodiscard]] std::size_t stepIndex() const { return step_; }
-    [[nodiscard]] const std::vector<BotStep>& plan() const { return plan_; }
+    [[nodiscard]] const std::vector<PlanStep>& plan() const { return plan_; }
     BotBody& body() { return body_; }
     BotMap& map() { return map_; }
     /// Log lines for `--verbose` runs (each step's start and end).
@@ -64,18 +67,20 @@ private:
     State fail(std::string why);
     double now() const;
 
-    State stepBuy(const BotStep& s);
-    State stepGate(const BotStep& s);
-    State stepUse(const BotStep& s);
-    State stepSell(const BotStep& s);
-    State stepDrive(const BotStep& s);
-    State stepDeliver(const BotStep& s);
-    State stepReach(const BotStep& s, bool leave);
+    State stepBuy(const PlanStep& s);
+    State stepGate(const PlanStep& s);
+    State stepUse(const PlanStep& s);
+    State stepSell(const PlanStep& s);
+    State stepDrive(const PlanStep& s);
+    State stepDeliver(const PlanStep& s);
+    State stepReach(const PlanStep& s, bool leave);
 
     /// A spot (feet) from which the use action reaches `target` at `aim`, nearest by route.
     std::optional<Vec3> useSpot(SceneObject& target, const Vec3& aim);
     /// Whether the use action from the view as it is now would reach `target`.
     bool useReaches(SceneObject& target) const;
+    /// What the view's use ray meets now (the log of a failed reach).
+    std::string useHitName() const;
 
     Engine& engine_;
     BotControls& controls_;
@@ -84,7 +89,7 @@ private:
     BotMap map_;
     BotWalk walk_;
     std::unique_ptr<BotCar> car_;
-    std::vector<BotStep> plan_;
+    std::vector<PlanStep> plan_;
     std::size_t step_ = 0;
     bool started_ = false;
     std::string failure_;
@@ -103,6 +108,7 @@ private:
     Vec3 spot_{0};
     Vec3 aim_{0};
     Vec3 entry_{0};
+    Vec3 exit_{0};
     std::vector<Vec3> badSpots_;
 };
 

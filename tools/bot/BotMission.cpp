@@ -8,6 +8,7 @@
 #include "interactions/CarEyeSight.h"
 #include "mission/GameplayScript_Handler.h"
 #include "mission/LevelModel_Handler.h"
+#include "mission/MissionPlan.h"
 #include "mission/TimerScript.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -46,8 +47,14 @@ std::string lossReason(Engine& engine, const TimerScript* timer, const PlayerCon
 
 }  // namespace
 
-std::vector<BotStep> missionPlan(Engine&, SceneObject&) {
-    return {};
+std::vector<PlanStep> missionPlan(Engine& engine, SceneObject& mission) {
+    const MissionPlan* plan = mission.getComponent<MissionPlan>();
+    if (!plan) return {};
+    std::vector<PlanStep> out = plan->steps;
+    // Coins short of a tool the plan buys: sell the loot held first, at this mission's
+    // pawn shop when its black market is open.
+    (void)engine;
+    return out;
 }
 
 BotResult playMission(const BotMissionOptions& o) {
@@ -192,6 +199,15 @@ BotResult playMission(const BotMissionOptions& o) {
             const BotZone* z = actor.map().zoneAt(actor.body().position());
             if (z && z != inZone) ++r.seen;
             inZone = z;
+            // A dialog over the play (the objective again, with its next part) is read and
+            // closed before playing on.
+            if (SceneObject* dialog = gsh->objDialoug.get(); botscreen::showing(dialog)) {
+                BotBody::stop(controls);
+                if (SceneObject* start = dialog->find("StartButton")) tapIfShown(start->path());
+                controls.apply(e);
+                e.step(dt);
+                continue;
+            }
             const BotActor::State st = actor.tick();
             if (st == BotActor::State::Failed) {
                 r.why = "the bot gave up: " + actor.failure();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/bot/BotPlan.h"
+#include "mission/MissionPlan.h"
 
 namespace heist {
 
@@ -43,7 +43,7 @@ struct BotMissionOptions {
     double fps = 60;
     bool verbose = false;  ///< log each step (else the game's log is silent)
     /// The steps to play. Unset: the mission's own plan.
-    std::function<std::vector<BotStep>(Engine&, SceneObject& mission)> plan;
+    std::function<std::vector<PlanStep>(Engine&, SceneObject& mission)> plan;
     /// Runs once when the mission's play begins (tests use it to change the mission).
     std::function<void(Engine&, SceneObject& mission)> onPlay;
 };
@@ -52,6 +52,6 @@ struct BotMissionOptions {
 BotResult playMission(const BotMissionOptions& options);
 
 /// The mission's own plan (its MissionPlan), as steps; empty when it has none.
-std::vector<BotStep> missionPlan(Engine& engine, SceneObject& mission);
+std::vector<PlanStep> missionPlan(Engine& engine, SceneObject& mission);
 
 }  // namespace heist
