@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "interactions/CarEnterExit.h"
+#include "interactions/CarEyeSight.h"
 #include "interactions/Doors.h"
 #include "interactions/LootItem.h"
 #include "interactions/ShopZones.h"
@@ -31,6 +32,10 @@ constexpr const char* kUse = "Use";
 constexpr const char* kCrouch = "Crouch";
 /// How long the bot keeps at a step that shows no progress before it gives up.
 constexpr double kStepPatience = 90;
+/// Within this of a guard the bot crouches, keeps its route fresh and waits for clear ground.
+constexpr float kGuardCare = 22;
+/// Longest wait for a guard to look away, game seconds.
+constexpr double kMaxWait = 8;
 
 /// The object, or the nearest of its parents, tagged `tag`.
 SceneObject* taggedUp(SceneObject* o, const std::string& tag) {
@@ -110,7 +115,15 @@ BotActor::State BotActor::tick() {
     if (!started_) {
         started_ = true;
         map_.survey(engine_);
+        map_.guards = &guards_;
         beginStep();
+    }
+    if (const BotZone* z = map_.zoneAt(body_.position())) z->lastInside = now();
+    if (now() >= nextSurvey_) {
+        guards_.survey(engine_, body_.object());  // an alarm wakes guards that slept
+        nextSurvey_ = now() + 1;
+    } else {
+        guards_.refresh();
     }
     if (step_ >= plan_.size()) {
         BotBody::stop(controls_);
@@ -172,6 +185,18 @@ BotActor::State BotActor::tick() {
 
 BotActor::Go BotActor::go(const Vec3& goal, float radius) {
     const Vec3 feet = body_.feet();
+    // Near guards: crouched (a shorter detection range), no running (it gives the blind spot
+    // away); under fire: up and running to break their sight.
+    const bool engaged = guards_.anyEngaged();
+    const bool guarded = guards_.nearest(feet) < kGuardCare;
+    // A guard that has the player as its target sees him crouched or not: then only speed
+    // helps. In a watcher's sight volume the clock runs: speed again.
+    const bool marked = engaged || guards_.anyMarked();
+    const Vec3 soon = walk_.active() ? walk_.ahead(feet, 1.5f) : feet;
+    const bool watched = map_.zoneAt(feet) || map_.zoneAt(soon);
+    walk_.crouch = guarded && !marked && !watched;
+    walk_.mayRun = !guarded || marked || watched;
+    map_.crouched = walk_.crouch;
     if (!haveGoal_ || glm::distance(goal, goal_) > 0.2f) {
         goal_ = goal;
         goalRadius_ = radius;
@@ -179,6 +204,39 @@ BotActor::Go BotActor::go(const Vec3& goal, float radius) {
         replans_ = 0;
         directUntil_ = -1;
         walk_.start(nav_.route(feet, goal_, &map_), radius);
+        lastPlan_ = now();
+    } else if (guarded && directUntil_ < 0 && now() - lastPlan_ > 1.0) {
+        // The guards have moved on: the cheapest way from here may be another.
+        walk_.start(nav_.route(feet, goal_, &map_), goalRadius_);
+        lastPlan_ = now();
+    }
+    // A sight volume fails the mission when the player is inside it 4 s after any moment he was
+    // inside before: once out, stay out until those moments have passed.
+    if (walk_.active() && !map_.zoneAt(feet)) {
+        const BotZone* z = map_.zoneAt(walk_.ahead(feet, 0.8f));
+        if (z && z->lastInside >= 0 && now() - z->lastInside < CarEyeSight::waitTime + 0.4) {
+            controls_.axis(BotBody::kMoveX, 0);
+            controls_.axis(BotBody::kMoveY, 0);
+            walk_.pause(now());
+            return Go::Walking;
+        }
+    }
+    if (guarded && !marked && !watched && walk_.active() && directUntil_ < 0) {
+        // The way ahead in a guard's sight and here not: wait for it to look elsewhere.
+        const Vec3 next = walk_.ahead(feet, 1.5f);
+        if (guards_.seenBy(next, walk_.crouch) > 0 && guards_.seenBy(feet, walk_.crouch) == 0) {
+            if (waitSince_ < 0) waitSince_ = now();
+            if (now() - waitSince_ < kMaxWait) {
+                controls_.axis(BotBody::kMoveX, 0);
+                controls_.axis(BotBody::kMoveY, 0);
+                controls_.hold("Run", false);
+                if (body_.crouched() != walk_.crouch) controls_.press(kCrouch);
+                walk_.pause(now());
+                return Go::Walking;
+            }
+        } else {
+            waitSince_ = -1;
+        }
     }
     if (directUntil_ >= 0) {
         // Past the end of the mesh's route (an opening the mesh does not know): straight on.
@@ -266,7 +324,10 @@ BotActor::State BotActor::stepBuy(const PlanStep& s) {
             botscreen::tapPoint(engine_, inv->toolButtons[static_cast<std::size_t>(s.tool)].get());
         if (!at) {
             if (now() - phaseSince_ > 2)
-                return fail(describeStep(s) + ": its buy button cannot be pressed");
+                return fail(describeStep(s) + ": its buy button cannot be pressed (" +
+                            botscreen::whyNoTap(
+                                engine_, inv->toolButtons[static_cast<std::size_t>(s.tool)].get()) +
+                            ")");
             return State::Busy;
         }
         controls_.tap(*at);
@@ -392,15 +453,23 @@ BotActor::State BotActor::stepUse(const PlanStep& s) {
             phaseSince_ = now();
             [[fallthrough]];
         }
-        case 1:
-            switch (go(spot_, 0.2f)) {
-                case Go::Failed:
-                    return fail(describeStep(s) + ": cannot get within reach");
-                case Go::Walking:
-                    return State::Busy;
-                case Go::There:
-                    break;
+        case 1: {
+            const Go g = go(spot_, 0.2f);
+            if (g == Go::Failed) return fail(describeStep(s) + ": cannot get within reach");
+            // The last steps with the eyes on the target, and the use as soon as it reaches.
+            if (g == Go::Walking) {
+                if (glm::length(flatXZ(spot_ - body_.feet())) < 2.5f && !body_.crouched() &&
+                    target->compareTag(pc->usableTag)) {
+                    body_.lookAt(controls_, aim_);
+                    if (useReaches(*target)) {
+                        controls_.press(kUse);
+                        phase_ = 3;
+                        phaseSince_ = now();
+                    }
+                }
+                return State::Busy;
             }
+        }
             phase_ = 2;
             phaseSince_ = now();
             [[fallthrough]];

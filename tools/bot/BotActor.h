@@ -23,6 +23,7 @@
 #include "mission/MissionPlan.h"
 #include "platform/core/Math.h"
 #include "tools/bot/BotBody.h"
+#include "tools/bot/BotGuards.h"
 #include "tools/bot/BotMap.h"
 #include "tools/bot/BotNav.h"
 #include "tools/bot/BotWalk.h"
@@ -52,6 +53,7 @@ public:
     [[nodiscard]] const std::vector<PlanStep>& plan() const { return plan_; }
     BotBody& body() { return body_; }
     BotMap& map() { return map_; }
+    BotGuards& guards() { return guards_; }
     /// Log lines for `--verbose` runs (each step's start and end).
     bool verbose = false;
 
@@ -88,6 +90,10 @@ private:
     BotNav nav_;
     BotMap map_;
     BotWalk walk_;
+    BotGuards guards_;
+    double nextSurvey_ = 0;
+    double lastPlan_ = 0;
+    double waitSince_ = -1;
     std::unique_ptr<BotCar> car_;
     std::vector<PlanStep> plan_;
     std::size_t step_ = 0;

@@ -9,6 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
+#include "tools/bot/BotGuards.h"
 
 namespace heist {
 
@@ -115,6 +116,11 @@ float BotMap::factor(const Vec3& a, const Vec3& b) const {
         if (box.overlap(a, b, bodyRadius, bodyHeight) > 0) return kBlocked;
     float k = 1;
     for (const BotZone& z : zones_) k += z.weight * z.box.overlap(a, b, bodyRadius, 0.1f);
+    if (guards && !guards->guards().empty()) {
+        const Vec3 mid = (a + b) * 0.5f;
+        k += guardWeight * (static_cast<float>(guards->seenBy(mid, crouched)) +
+                            0.5f * static_cast<float>(guards->noticedBy(mid, crouched)));
+    }
     return k;
 }
 

@@ -14,6 +14,7 @@
 
 namespace heist {
 
+class BotGuards;
 class Engine;
 class SceneObject;
 
@@ -31,10 +32,18 @@ struct BotZone {
     float weight = 20;  ///< extra cost factor for a metre inside
     std::string why;    ///< "the counter's sight", "security camera"
     Ref<SceneObject> owner;
+    /// The last game time the bot stood in it (-1: never); kept by the bot as it walks.
+    mutable double lastInside = -1;
 };
 
 class BotMap : public BotCostField {
 public:
+    /// The guards whose sight weighs on routes (null: none), for a body walking crouched or not,
+    /// and the extra cost factor of a metre in one guard's sight (half that for a metre where
+    /// a guard would take the player as its target).
+    const BotGuards* guards = nullptr;
+    bool crouched = false;
+    float guardWeight = 30;
     /// Width of the bot's body, world units (the capsule radius and a little room).
     float bodyRadius = 0.35f;
     float bodyHeight = 2.0f;

@@ -93,6 +93,7 @@ BotResult playMission(const BotMissionOptions& o) {
     const BotZone* inZone = nullptr;
     double runTime = 0;
     int missionTaps = 0;
+    bool objectiveShown = false;  // play begins once the objective is read and closed
 
     auto tapIfShown = [&](const std::string& path) {
         // A screen is looked at before it is pressed: nothing in the first moments of a scene.
@@ -163,9 +164,9 @@ BotResult playMission(const BotMissionOptions& o) {
             if (botscreen::showing(skip)) {
                 tapIfShown(skip->path());
             } else if (botscreen::showing(dialog)) {
+                objectiveShown = true;
                 if (SceneObject* start = dialog->find("StartButton")) tapIfShown(start->path());
-            } else if (missionObj && !botscreen::showing(gsh->loadingScreen.get()) &&
-                       e.time().sinceSceneLoad > 1) {
+            } else if (missionObj && objectiveShown) {
                 phase = Phase::Play;
                 if (o.onPlay) o.onPlay(e, *missionObj);
             }
@@ -195,10 +196,12 @@ BotResult playMission(const BotMissionOptions& o) {
                 if (!won) r.why = lossReason(e, t, actor.body().player());
                 break;
             }
-            // Times seen: each walk into a camera's view or a sight volume.
+            // Times seen: each walk into a camera's view or a sight volume, each guard's
+            // engagement of the player.
             const BotZone* z = actor.map().zoneAt(actor.body().position());
             if (z && z != inZone) ++r.seen;
             inZone = z;
+            r.seen += actor.guards().newEngagements();
             // A dialog over the play (the objective again, with its next part) is read and
             // closed before playing on.
             if (SceneObject* dialog = gsh->objDialoug.get(); botscreen::showing(dialog)) {

@@ -27,6 +27,24 @@ std::optional<Vec2> tapPoint(Engine& engine, const UiButton* button) {
     return centre;
 }
 
+std::string whyNoTap(Engine& engine, const UiButton* button) {
+    if (!button) return "no button";
+    if (!button->running()) return "hidden";
+    if (!button->interactable) return "not interactable";
+    const UiRect r = button->screenRect();
+    UiDrawList layout;
+    layout.build(engine);
+    const UiButton* hit = layout.hit({r.x + r.w / 2, r.y + r.h / 2});
+    if (hit == button) return {};
+    if (hit) return "covered by " + hit->object().path();
+    const Vec2 c{r.x + r.w / 2, r.y + r.h / 2};
+    const auto& items = layout.items();
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        if (it->catchesPointer && it->rect.contains(c) && it->element)
+            return "covered by " + it->element->object().path();
+    return "off the screen at (" + std::to_string(int(c.x)) + ", " + std::to_string(int(c.y)) + ")";
+}
+
 std::optional<Vec2> tapPoint(Engine& engine, std::string_view path) {
     SceneObject* o = engine.findByPath(path);
     return o ? tapPoint(engine, o->getComponent<UiButton>()) : std::nullopt;

@@ -22,6 +22,8 @@ namespace botscreen {
 /// The screen point (pixels, origin bottom-left) a tap presses `button` at: its centre, when
 /// the button shows, can be pressed and nothing covers it there.
 [[nodiscard]] std::optional<Vec2> tapPoint(Engine& engine, const UiButton* button);
+/// Why `button` cannot be tapped now ("hidden", "not interactable", "covered by X"), or empty.
+[[nodiscard]] std::string whyNoTap(Engine& engine, const UiButton* button);
 /// The same for the button on the object at `path`.
 [[nodiscard]] std::optional<Vec2> tapPoint(Engine& engine, std::string_view path);
 /// The text of the label on `object` (empty when it has none).

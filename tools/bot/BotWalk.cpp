@@ -30,6 +30,24 @@ Vec3 BotWalk::target() const {
     return route_.points[std::min(next_, route_.points.size() - 1)];
 }
 
+Vec3 BotWalk::ahead(const Vec3& from, float distance) const {
+    if (route_.points.empty()) return from;
+    Vec3 at = from;
+    for (std::size_t i = std::min(next_, route_.points.size() - 1); i < route_.points.size(); ++i) {
+        const Vec3 p = route_.points[i];
+        const float d = glm::distance(at, p);
+        if (d >= distance) return at + (p - at) * (distance / std::max(d, 1e-4f));
+        distance -= d;
+        at = p;
+    }
+    return at;
+}
+
+void BotWalk::pause(double now) {
+    checkTime_ = now;
+    tries_ = 0;
+}
+
 BotWalk::Status BotWalk::tick(const BotBody& body, BotControls& c, double now) {
     if (route_.points.empty()) return Status::Arrived;
     const Vec3 feet = body.feet();

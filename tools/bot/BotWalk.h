@@ -39,6 +39,12 @@ public:
     /// The way it was going then (x, z).
     [[nodiscard]] Vec2 stuckHeading() const { return stuckHeading_; }
 
+    /// The point `distance` further along the route than the corner walked toward's leg,
+    /// measured from `from`.
+    [[nodiscard]] Vec3 ahead(const Vec3& from, float distance) const;
+    /// The body stands still on purpose (waiting for a guard to look away): no getting unstuck.
+    void pause(double now);
+
     /// One frame: sets the axes for the walk. `now` is game time.
     Status tick(const BotBody& body, BotControls& c, double now);
 
