@@ -77,6 +77,8 @@ BotResult playMission(const BotMissionOptions& o) {
         return r;
     }
     Engine& e = *engine;
+    // The same seed plays the same game: the ad work keeps step with the frames.
+    settleBackgroundWork(e);
     BotControls controls;
     BotActor actor(e, controls);
     actor.verbose = o.verbose;
