@@ -93,6 +93,7 @@ void BotActor::beginStep() {
     haveGoal_ = false;
     badSpots_.clear();
     entry_ = body_.feet();
+    volumeGoalOf_.reset();
     walk_.clear();
     if (verbose && step_ < plan_.size())
         Log::info("bot: step " + std::to_string(step_ + 1) + ": " + describeStep(plan_[step_]));
@@ -120,8 +121,9 @@ BotActor::State BotActor::tick() {
     }
     if (const BotZone* z = map_.zoneAt(body_.position())) z->lastInside = now();
     if (now() >= nextSurvey_) {
-        guards_.survey(engine_, body_.object());  // an alarm wakes guards that slept
-        nextSurvey_ = now() + 1;
+        // Guards switched off count too (an alarm wakes them); a spawn pool makes new ones.
+        guards_.survey(engine_, body_.object());
+        nextSurvey_ = now() + 5;
     } else {
         guards_.refresh();
     }
@@ -205,7 +207,8 @@ BotActor::Go BotActor::go(const Vec3& goal, float radius) {
         directUntil_ = -1;
         walk_.start(nav_.route(feet, goal_, &map_), radius);
         lastPlan_ = now();
-    } else if (guarded && directUntil_ < 0 && now() - lastPlan_ > 1.0) {
+    } else if (guarded && directUntil_ < 0 && now() - lastPlan_ > 1.0 &&
+               (now() - lastPlan_ > 3.0 || exposedAhead(feet))) {
         // The guards have moved on: the cheapest way from here may be another.
         walk_.start(nav_.route(feet, goal_, &map_), goalRadius_);
         lastPlan_ = now();
@@ -270,14 +273,24 @@ BotActor::Go BotActor::go(const Vec3& goal, float radius) {
     return Go::Walking;
 }
 
+bool BotActor::exposedAhead(const Vec3& feet) const {
+    for (float d : {2.f, 4.f, 6.f, 8.f})
+        if (guards_.seenBy(walk_.ahead(feet, d), walk_.crouch) > 0) return true;
+    return false;
+}
+
 BotActor::State BotActor::enterVolume(SceneObject& volume, bool done) {
     if (done) return State::Done;
-    BotBox box;
-    Vec3 centre = volume.position();
-    if (colliderBounds(volume, box, true)) centre = box.centre();
-    Vec3 goal = centre;
-    if (!nav_.snap(centre, goal, 3.f)) return fail("no way onto " + volume.path());
-    switch (go(goal, 0.3f)) {
+    if (volumeGoalOf_.get() != &volume) {
+        // Where the volume's middle meets the mesh; volumes stay put, so once per step.
+        BotBox box;
+        Vec3 centre = volume.position();
+        if (colliderBounds(volume, box, true)) centre = box.centre();
+        volumeGoal_ = centre;
+        if (!nav_.snap(centre, volumeGoal_, 3.f)) return fail("no way onto " + volume.path());
+        volumeGoalOf_ = Ref<SceneObject>(&volume);
+    }
+    switch (go(volumeGoal_, 0.3f)) {
         case Go::Failed:
             return fail("cannot reach " + volume.path());
         case Go::There:
@@ -354,7 +367,7 @@ BotActor::State BotActor::stepGate(const PlanStep& s) {
 std::string BotActor::useHitName() const {
     PlayerController* pc = body_.player();
     PhysicsWorld* world = engine_.service<PhysicsWorld>();
-    SceneObject* cam = engine_.mainCamera();
+    SceneObject* cam = body_.camera();
     if (!pc || !world || !cam) return "nothing (no camera)";
     RaycastHit hit;
     if (!world->raycast(cam->position(), cam->forward(), pc->useDistance, &hit, kPlayerQueryLayers,
@@ -366,7 +379,7 @@ std::string BotActor::useHitName() const {
 bool BotActor::useReaches(SceneObject& target) const {
     PlayerController* pc = body_.player();
     PhysicsWorld* world = engine_.service<PhysicsWorld>();
-    SceneObject* cam = engine_.mainCamera();
+    SceneObject* cam = body_.camera();
     if (!pc || !world || !cam) return false;
     // The use action's own ray (PlayerController::UseAction).
     const Vec3 dir = cam->forward();

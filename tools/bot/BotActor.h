@@ -62,6 +62,8 @@ private:
     /// Walks toward `goal` (feet), within `radius`; plans on a new goal and around spots it
     /// gets stuck at.
     Go go(const Vec3& goal, float radius);
+    /// Some guard would see the route's next few metres.
+    bool exposedAhead(const Vec3& feet) const;
     /// Walks into a trigger volume until `done` holds.
     State enterVolume(SceneObject& volume, bool done);
     void beginStep();
@@ -115,6 +117,8 @@ private:
     Vec3 aim_{0};
     Vec3 entry_{0};
     Vec3 exit_{0};
+    Ref<SceneObject> volumeGoalOf_;  // the volume volumeGoal_ was found for
+    Vec3 volumeGoal_{0};
     std::vector<Vec3> badSpots_;
 };
 

@@ -37,6 +37,15 @@ SceneObject* BotBody::object() const {
     return p ? &p->object() : nullptr;
 }
 
+SceneObject* BotBody::camera() const {
+    if (!engine_) return nullptr;
+    if (cameraFrame_ != engine_->time().frame) {
+        camera_ = Ref<SceneObject>(engine_->mainCamera());
+        cameraFrame_ = engine_->time().frame;
+    }
+    return camera_.get();
+}
+
 Vec3 BotBody::position() const {
     SceneObject* o = object();
     return o ? o->position() : Vec3(0);
@@ -48,7 +57,7 @@ Vec3 BotBody::feet() const {
 }
 
 Vec3 BotBody::eye() const {
-    SceneObject* cam = engine_ ? engine_->mainCamera() : nullptr;
+    SceneObject* cam = camera();
     return cam ? cam->position() : position() + Vec3(0, 0.75f, 0);
 }
 
@@ -58,12 +67,12 @@ float BotBody::standingEyeHeight() const {
 }
 
 float BotBody::yaw() const {
-    SceneObject* cam = engine_ ? engine_->mainCamera() : nullptr;
+    SceneObject* cam = camera();
     return viewAngles(cam ? cam->rotation() : identityQuat()).y;
 }
 
 float BotBody::pitch() const {
-    SceneObject* cam = engine_ ? engine_->mainCamera() : nullptr;
+    SceneObject* cam = camera();
     return viewAngles(cam ? cam->rotation() : identityQuat()).x;
 }
 

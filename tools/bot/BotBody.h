@@ -35,6 +35,8 @@ public:
     PlayerWalker* walker() const;
     LookControl* look() const { return look_.get(); }
     SceneObject* object() const;
+    /// The main camera (the view), looked up once a frame.
+    SceneObject* camera() const;
 
     [[nodiscard]] Vec3 position() const;
     /// The bottom of the body capsule.
@@ -68,6 +70,8 @@ private:
     Ref<PlayerController> player_;
     Ref<LookControl> look_;
     Engine* engine_ = nullptr;
+    mutable Ref<SceneObject> camera_;
+    mutable unsigned long long cameraFrame_ = ~0ull;
 };
 
 }  // namespace heist

@@ -65,9 +65,21 @@ void printCareer(const std::vector<BotResult>& results, std::ostream& out) {
         game += r.gameSeconds;
         wall += r.wallSeconds;
     }
+    double start = 0, think = 0, playGame = 0, playWall = 0;
+    for (const BotResult& r : results) {
+        start += r.startWall;
+        think += r.thinkWall;
+        playGame += r.playGame;
+        playWall += r.playWall;
+    }
+    const double play = wall - start;
     out << won << " of " << results.size() << " missions won; " << fixed(game, 0)
-        << " s of game time in " << fixed(wall, 1) << " s of wall time ("
-        << fixed(wall > 0 ? game / wall : 0, 0) << "x real time)\n";
+        << " s of game time in " << fixed(wall, 1) << " s of wall time: " << fixed(start, 1)
+        << " s starting the game, " << fixed(play, 1) << " s playing ("
+        << fixed(play > 0 ? game / play : 0, 0) << "x real time; the bot's thinking "
+        << fixed(think, 1) << " s of it); the missions' play alone " << fixed(playGame, 0)
+        << " s in " << fixed(playWall, 1) << " s ("
+        << fixed(playWall > 0 ? playGame / playWall : 0, 0) << "x)\n";
 }
 
 int runBotCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -74,7 +74,7 @@ void BotMap::survey(Engine& engine) {
         for (UseDoor* d : root->getComponentsInChildren<UseDoor>(false)) {
             if (!d->running()) continue;
             DoorLeaf leaf;
-            leaf.door = Ref<SceneObject>(&d->object());
+            leaf.door = Ref<UseDoor>(d);
             BotBox b;
             if (colliderBounds(d->object(), b)) leaf.boxes.push_back(b);
             doors_.push_back(std::move(leaf));
@@ -106,8 +106,7 @@ void BotMap::addObstacle(const Vec3& at, float size) {
 
 float BotMap::factor(const Vec3& a, const Vec3& b) const {
     for (const DoorLeaf& d : doors_) {
-        const SceneObject* door = d.door.get();
-        const UseDoor* u = door ? door->getComponent<UseDoor>() : nullptr;
+        const UseDoor* u = d.door.get();
         if (!u || u->opened) continue;  // an open door stands aside
         for (const BotBox& box : d.boxes)
             if (box.overlap(a, b, bodyRadius, bodyHeight) > 0) return kBlocked;

@@ -15,6 +15,7 @@
 namespace heist {
 
 class BotGuards;
+class UseDoor;
 class Engine;
 class SceneObject;
 
@@ -64,7 +65,7 @@ public:
 
 private:
     struct DoorLeaf {
-        Ref<SceneObject> door;
+        Ref<UseDoor> door;
         std::vector<BotBox> boxes;  // the leaf's colliders, as they stood when surveyed
     };
     std::vector<DoorLeaf> doors_;

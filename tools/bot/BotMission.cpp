@@ -77,6 +77,11 @@ BotResult playMission(const BotMissionOptions& o) {
         return r;
     }
     Engine& e = *engine;
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point t) {
+        return std::chrono::duration<double>(Clock::now() - t).count();
+    };
+    r.startWall = since(wallStart);
     // The same seed plays the same game: the ad work keeps step with the frames.
     settleBackgroundWork(e);
     BotControls controls;
@@ -95,11 +100,13 @@ BotResult playMission(const BotMissionOptions& o) {
     const BotZone* inZone = nullptr;
     double runTime = 0;
     int missionTaps = 0;
+    double thinkThisFrame = 0;
     bool objectiveShown = false;  // play begins once the objective is read and closed
 
     auto tapIfShown = [&](const std::string& path) {
         // A screen is looked at before it is pressed: nothing in the first moments of a scene.
         if (runTime - lastTap < kTapPause || e.time().realSinceSceneLoad < kTapPause) return false;
+        if (!botscreen::showing(e, path)) return false;  // before laying the screen out
         auto at = botscreen::tapPoint(e, path);
         if (!at) return false;
         controls.tap(*at);
@@ -213,7 +220,10 @@ BotResult playMission(const BotMissionOptions& o) {
                 e.step(dt);
                 continue;
             }
+            const auto thinkStart = Clock::now();
             const BotActor::State st = actor.tick();
+            thinkThisFrame = since(thinkStart);
+            r.thinkWall += thinkThisFrame;
             if (st == BotActor::State::Failed) {
                 r.why = "the bot gave up: " + actor.failure();
                 r.timeUsed = r.countdown - (timer ? timer->time : 0);
@@ -225,8 +235,15 @@ BotResult playMission(const BotMissionOptions& o) {
                 break;
             }
         }
+        const auto frameStart = Clock::now();
+        const double gameBefore = e.time().gameTime;
         controls.apply(e);
         e.step(dt);
+        if (phase == Phase::Play) {
+            r.playGame += e.time().gameTime - gameBefore;
+            r.playWall += since(frameStart) + thinkThisFrame;
+        }
+        thinkThisFrame = 0;
     }
     r.balance = e.settings().getInt(keys::TotalCoinsEarned, 0);
     r.gameSeconds = e.time().gameTime;

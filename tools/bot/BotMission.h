@@ -30,7 +30,11 @@ struct BotResult {
     int balance = 0;      ///< coins at the end
     double gameSeconds = 0;  ///< simulated, the front end included
     double wallSeconds = 0;
-    std::string replay;  ///< where the run was recorded, if it was
+    double startWall = 0;  ///< of wallSeconds: the game's start (its first scene built)
+    double thinkWall = 0;  ///< of wallSeconds: the bot's own thinking
+    double playGame = 0;   ///< game seconds of the mission's play (objective closed to result)
+    double playWall = 0;   ///< wall seconds of the same frames, the bot's thinking included
+    std::string replay;    ///< where the run was recorded, if it was
 };
 
 struct BotMissionOptions {
