@@ -196,8 +196,11 @@ BotActor::Go BotActor::go(const Vec3& goal, float radius) {
     const bool marked = engaged || guards_.anyMarked();
     const Vec3 soon = walk_.active() ? walk_.ahead(feet, 1.5f) : feet;
     const bool watched = map_.zoneAt(feet) || map_.zoneAt(soon);
-    walk_.crouch = guarded && !marked && !watched;
-    walk_.mayRun = !guarded || marked || watched;
+    // A goal inside a guard's detection range, even crouched, cannot be reached unnoticed:
+    // then the quicker the better.
+    const bool hopeless = guards_.noticedBy(goal, true) > 0;
+    walk_.crouch = guarded && !marked && !watched && !hopeless;
+    walk_.mayRun = !guarded || marked || watched || hopeless;
     map_.crouched = walk_.crouch;
     if (!haveGoal_ || glm::distance(goal, goal_) > 0.2f) {
         goal_ = goal;
@@ -224,7 +227,7 @@ BotActor::Go BotActor::go(const Vec3& goal, float radius) {
             return Go::Walking;
         }
     }
-    if (guarded && !marked && !watched && walk_.active() && directUntil_ < 0) {
+    if (guarded && !marked && !watched && !hopeless && walk_.active() && directUntil_ < 0) {
         // The way ahead in a guard's sight and here not: wait for it to look elsewhere.
         const Vec3 next = walk_.ahead(feet, 1.5f);
         if (guards_.seenBy(next, walk_.crouch) > 0 && guards_.seenBy(feet, walk_.crouch) == 0) {
