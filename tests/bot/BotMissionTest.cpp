@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
 #include "app/Game.h"
 #include "app/ReplayCommand.h"
+#include "mission/GameplayScript_Handler.h"
 #include "mission/LevelModel_Handler.h"
+#include "mission/MissionPlan.h"
 #include "mission/TimerScript.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -109,6 +112,51 @@ TEST_F(BotRuns, ACountdownShorterThanTheRouteIsLostAsTimeUp) {
     EXPECT_EQ(r.why, "time up");
     EXPECT_LT(stored(keys::TotalLevelsUnlocked), 1) << "nothing unlocked";
     EXPECT_NE(resultLine(r).find("lost (time up)"), std::string::npos) << resultLine(r);
+}
+
+TEST(BotPlans, ShortOfAToolsPriceTheLootHeldIsSoldFirstWhereThePawnShopIsOpen) {
+    LogCapture quiet;
+    struct Case {
+        int mission, coins, necklaces;
+        bool sellFirst;
+    } cases[] = {
+        {6, 400, 4, true},    // the lock picker (1000) with 400 coins and 1000 in loot
+        {6, 1000, 4, false},  // affordable as it is
+        {6, 400, 0, false},   // nothing to sell: the buy step is left to fail
+        {0, 100, 4, false},   // mission 0 has no black market
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mission " << c.mission << ", " << c.coins << " coins, "
+                                        << c.necklaces << " necklaces");
+        GameOptions g;
+        g.scene = "2";
+        std::string error;
+        auto e = createGame(g, error);
+        ASSERT_TRUE(e) << error;
+        e->settings().setInt(keys::SelectedLevel, c.mission);
+        e->settings().setInt(keys::TotalLevelsUnlocked, c.mission);
+        e->settings().setInt(keys::TotalCoinsEarned, c.coins);
+        e->settings().setInt("Item3", c.necklaces);
+        e->step(1.0 / 60);
+        auto* gsh = GameplayScript_Handler::gsh.get();
+        ASSERT_NE(gsh, nullptr);
+        SceneObject* mission = gsh->Levels[static_cast<std::size_t>(c.mission)].get();
+        ASSERT_NE(mission, nullptr);
+        const std::vector<PlanStep> own = mission->getComponent<MissionPlan>()->steps;
+        const std::vector<PlanStep> plan = missionPlan(*e, *mission);
+        ASSERT_EQ(plan.size(), own.size() + (c.sellFirst ? 1 : 0));
+        const auto buy = std::find_if(plan.begin(), plan.end(), [](const PlanStep& s) {
+            return s.kind == PlanStepKind::Buy;
+        });
+        ASSERT_NE(buy, plan.end());
+        if (c.sellFirst) {
+            ASSERT_NE(buy, plan.begin());
+            const PlanStep& sell = *(buy - 1);
+            EXPECT_EQ(sell.kind, PlanStepKind::Sell);
+            ASSERT_TRUE(sell.at);
+            EXPECT_EQ(sell.at->name(), "PawnZone");
+        }
+    }
 }
 
 TEST(BotCommandLine, BadCommandsAreRefusedWithTheUsage) {

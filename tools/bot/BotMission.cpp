@@ -6,6 +6,8 @@
 #include "app/Game.h"
 #include "app/ReplayCommand.h"
 #include "interactions/CarEyeSight.h"
+#include "interactions/ShopZones.h"
+#include "interactions/StoreInventory.h"
 #include "mission/GameplayScript_Handler.h"
 #include "mission/LevelModel_Handler.h"
 #include "mission/MissionPlan.h"
@@ -27,6 +29,8 @@ constexpr const char* kAcceptPolicy = "Canvas/SafeArea/PolicyPanel/Accept";
 constexpr const char* kPlay = "Canvas/SafeArea/MainMenu/Play";
 constexpr const char* kMissionButtons = "Canvas/SafeArea/LevelSelection/Missions/Mission";
 constexpr int kGameplayScene = 2;
+/// The ad overlay's full-screen layer (platform/adsdk/AdPresenter.h).
+constexpr const char* kAdScreen = "Ad Screen";
 /// A mission the bot has not finished this long after its countdown ran out is given up.
 constexpr double kOvertime = 30;
 /// Seconds between two taps on the same screen (a player's hand, and the screen's time to react).
@@ -45,15 +49,52 @@ std::string lossReason(Engine& engine, const TimerScript* timer, const PlayerCon
     return "failed";
 }
 
+/// A full-screen ad over the game (the ad overlay's own object), or null.
+SceneObject* fullScreenAd(Engine& engine) {
+    for (SceneObject* root : engine.persistentRoots())
+        if (root->name() == kAdScreen && root->activeInHierarchy())
+            for (const auto& child : root->children())
+                if (child->activeInHierarchy() && !child->destroyed()) return child.get();
+    return nullptr;
+}
+
 }  // namespace
 
 std::vector<PlanStep> missionPlan(Engine& engine, SceneObject& mission) {
     const MissionPlan* plan = mission.getComponent<MissionPlan>();
     if (!plan) return {};
     std::vector<PlanStep> out = plan->steps;
-    // Coins short of a tool the plan buys: sell the loot held first, at this mission's
-    // pawn shop when its black market is open.
-    (void)engine;
+    // Coins short of a tool the plan buys: the loot held goes to this mission's pawn shop
+    // first, when its black market is open.
+    const auto* model = mission.getComponent<LevelModel_Handler>();
+    SceneObject* market = model ? model->blackMarket.get() : nullptr;
+    auto* pawn = market ? market->getComponentInChildren<PawnShopEnterExit>(true) : nullptr;
+    SettingsStore& save = engine.settings();
+    const bool marketOpen =
+        pawn && save.getInt(keys::SelectedLevel, 0) >= model->blackMarketFromMission;
+    int coins = save.getInt(keys::TotalCoinsEarned, 0), held = 0;
+    for (int i = 0; i < StoreInventory::kLootKinds; ++i)
+        held += save.getInt("Item" + std::to_string(i), 0) *
+                StoreInventory::items_Price[static_cast<std::size_t>(i)];
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        if (out[k].kind == PlanStepKind::Sell) {
+            coins += held;
+            held = 0;
+        }
+        if (out[k].kind != PlanStepKind::Buy || out[k].tool < 0 || out[k].tool > 3) continue;
+        if (save.getInt("Tool" + std::to_string(out[k].tool), 0) == 1) continue;
+        const int price = StoreInventory::toolPrices[static_cast<std::size_t>(out[k].tool)];
+        if (coins < price && held > 0 && marketOpen) {
+            PlanStep sell;
+            sell.kind = PlanStepKind::Sell;
+            sell.at = Ref<SceneObject>(&pawn->object());
+            out.insert(out.begin() + static_cast<long>(k), sell);
+            ++k;
+            coins += held;
+            held = 0;
+        }
+        coins -= price;
+    }
     return out;
 }
 
@@ -119,6 +160,14 @@ BotResult playMission(const BotMissionOptions& o) {
         if (e.quitRequested()) {
             r.why = "the game quit";
             break;
+        }
+        // An ad over the screen: closed as soon as it offers its close button.
+        if (SceneObject* ad = fullScreenAd(e)) {
+            BotBody::stop(controls);
+            if (SceneObject* close = ad->find("Close")) tapIfShown(close->path());
+            controls.apply(e);
+            e.step(dt);
+            continue;
         }
         if (phase == Phase::FrontEnd) {
             if (e.activeSceneIndex() == kGameplayScene) {
