@@ -47,6 +47,7 @@
 #include "platform/playerkit/PlayerController.h"
 #include "platform/playerkit/PlayerWalker.h"
 #include "platform/playerkit/UseTarget.h"
+#include "platform/playerkit/WaypointRoute.h"
 #include "platform/ui/KeyShortcut.h"
 #include "platform/ui/UiButton.h"
 #include "progress/StoreScriptHandler.h"
@@ -204,6 +205,7 @@ private:
     std::map<const SceneObject*, bool> shown_;  // objects the plan's hooks switched
     std::map<const ObjectiveCounter*, int> counted_;
     std::set<const SceneObject*> opened_;  // gate targets made usable
+    std::set<const SceneObject*> gated_;   // gate targets whose gate the plan walks into
     bool won_ = false;
     std::optional<std::size_t> wonAt_;
     MissionCheckResult::Row row_;
@@ -488,6 +490,21 @@ void Checker::checkPlaces() {
             if (t->isCarCheckPoint) place(*o, Approach::Volume, "the delivery point " + name(*o));
         if (o->getComponent("AI") && o->getComponent<NavAgent>())
             place(*o, Approach::Stand, "the guard " + name(*o));
+        if (auto* route = o->getComponent<WaypointRoute>()) {
+            // An empty list means the route's children, as the route itself reads it once it
+            // runs (it has not: the mission is inactive).
+            std::vector<SceneObject*> points;
+            for (const auto& w : route->waypoints) points.push_back(w.get());
+            if (route->waypoints.empty())
+                for (const auto& c : o->children()) points.push_back(c.get());
+            for (std::size_t w = 0; w < points.size(); ++w) {
+                const std::string nth = "waypoint " + std::to_string(w + 1) + " of " + name(*o);
+                if (points[w])
+                    place(*points[w], Approach::Stand, nth + " (" + name(*points[w]) + ")");
+                else
+                    fault(whereField(*o, *route, "waypoints"), nth + " is unset");
+            }
+        }
     }
 }
 
@@ -560,6 +577,7 @@ void Checker::playPlan() {
     shown_.clear();
     counted_.clear();
     opened_.clear();
+    gated_.clear();
     won_ = false;
     wonAt_.reset();
     if (!plan_ || plan_->steps.empty()) {
@@ -589,7 +607,9 @@ void Checker::playPlan() {
             fault(whereStep(k), stepName(k) + " happens in mission " + std::to_string(other));
             continue;
         }
-        if (!activeNow(*at))
+        // What is not there does nothing: its hooks stay quiet.
+        const bool live = activeNow(*at);
+        if (!live)
             fault(whereStep(k), stepName(k) + ": " + name(*at) +
                                     " is not active when the plan gets there (nothing before "
                                     "it shows it)");
@@ -636,6 +656,7 @@ void Checker::playPlan() {
                     fault(whereStep(k), stepName(k) + ": " + name(*at) + " carries no tool gate");
                     break;
                 }
+                if (SceneObject* door = gateTarget(*at)) gated_.insert(door);
                 if (!career_.owned[static_cast<std::size_t>(tool)]) {
                     const int price = toolPrices_[static_cast<std::size_t>(tool)];
                     fault(whereStep(k),
@@ -651,7 +672,8 @@ void Checker::playPlan() {
             case PlanStepKind::Use: {
                 // A target behind a gate is used only once the gate has opened it.
                 for (SceneObject* o : objects_)
-                    if (gateTarget(*o) == at && !opened_.count(at) && at->tag() != "Usable") {
+                    if (gateTarget(*o) == at && !opened_.count(at) && !gated_.count(at) &&
+                        at->tag() != "Usable") {
                         fault(whereStep(k), stepName(k) + ": " + name(*at) +
                                                 " stays shut until its gate " + name(*o) +
                                                 " opens it, and no step before passes it");
@@ -662,7 +684,7 @@ void Checker::playPlan() {
                     !at->getComponent<UseTarget>())
                     fault(whereStep(k),
                           stepName(k) + ": the use action does nothing on " + name(*at));
-                runHooks(hooksAt(*at, HookMoment::Use), k);
+                if (live) runHooks(hooksAt(*at, HookMoment::Use), k);
                 break;
             }
             case PlanStepKind::Sell: {
@@ -679,19 +701,20 @@ void Checker::playPlan() {
                     career_.coins += career_.held[i] * lootPrices_[i];
                     career_.held[i] = 0;
                 }
-                runHooks(hooksAt(*at, HookMoment::Enter), k);
+                if (live) runHooks(hooksAt(*at, HookMoment::Enter), k);
                 break;
             }
             case PlanStepKind::Drive:
                 if (!at->getComponent<CarEnterExit>())
                     fault(whereStep(k), stepName(k) + ": " + name(*at) + " has no car to get into");
-                runHooks(hooksAt(*at, HookMoment::CarEnter), k);
+                if (live) runHooks(hooksAt(*at, HookMoment::CarEnter), k);
                 break;
             case PlanStepKind::Deliver:
             case PlanStepKind::Reach:
             case PlanStepKind::Leave:
-                runHooks(hooksAt(*at, HookMoment::Enter), k);
-                if (s.kind == PlanStepKind::Leave) runHooks(hooksAt(*at, HookMoment::Exit), k);
+                if (live) runHooks(hooksAt(*at, HookMoment::Enter), k);
+                if (s.kind == PlanStepKind::Leave)
+                    if (live) runHooks(hooksAt(*at, HookMoment::Exit), k);
                 break;
         }
         if (won_ && wonAt_ && *wonAt_ < k) {

@@ -38,6 +38,11 @@ std::string ContentSources::Where::text() const {
 
 ContentSources::ContentSources(std::string contentDir) : contentDir_(std::move(contentDir)) {}
 
+void ContentSources::addText(const std::string& file, const std::string& text) {
+    YamlResult r = readYamlText(text, file);
+    files_[file] = r.ok ? std::make_unique<DataNode>(std::move(r.root)) : nullptr;
+}
+
 const DataNode* ContentSources::read(const std::string& file) {
     auto it = files_.find(file);
     if (it == files_.end()) {

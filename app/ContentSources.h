@@ -20,6 +20,9 @@ namespace heist {
 class ContentSources {
 public:
     explicit ContentSources(std::string contentDir);
+    /// Uses `text` as the file `file` (relative to the content directory) instead of the disk
+    /// (tests and fuzzing).
+    void addText(const std::string& file, const std::string& text);
 
     /// A place in a file: the file relative to the content directory, and a node in it (null
     /// when nothing was found; then `line` is 0).

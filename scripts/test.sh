@@ -35,6 +35,7 @@ step "release build" bash scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Rele
 step "release tests" release_tests
 step "window smoke test" bash scripts/smoke.sh ./build-release/heist
 step "content" ./build-release/heist validate content
+step "missions" ./build-release/heist check-missions content
 # The walkthrough bot plays the career from a fresh save (each mission recorded), then every
 # recording is played back headless: a state that differs names its tick. Two more seeds after.
 bot_replays=build-release/bot-replays

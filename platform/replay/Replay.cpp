@@ -64,7 +64,10 @@ void ReplayRecorder::beginFrame() {
     file_.frames.push_back(std::move(f));
 }
 
-void ReplayRecorder::endUpdate() {
+// At the end of the frame's work, after every service's end-of-update step (a service added
+// after the recorder, such as the HUD markers' placement, has had its turn), so the hash is of
+// the state the player checks once the frame is over.
+void ReplayRecorder::afterGui() {
     if (engine_.time().realTime + 1e-9 < nextCheck_) return;
     nextCheck_ += checkInterval;
     StateHash h = hashGameState(engine_);
@@ -77,7 +80,7 @@ void ReplayRecorder::endUpdate() {
 
 // ---- Playback ----
 
-void ReplayCheckpoint::endUpdate() {
+void ReplayCheckpoint::afterGui() {
     if (!wanted || !engine) return;
     wanted = false;
     hash = hashGameState(*engine);

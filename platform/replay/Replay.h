@@ -29,7 +29,7 @@ public:
     ReplayRecorder(Engine& engine, ReplayHeader header);
 
     void beginFrame() override;
-    void endUpdate() override;
+    void afterGui() override;
 
     const ReplayFile& file() const { return file_; }
     /// Seconds of real time between two state hashes.
@@ -47,12 +47,12 @@ private:
     double nextCheck_ = 0;
 };
 
-/// Takes the state hash at the point of a frame where the recorder takes it (after the
-/// frame's updates, before its end: destructions and scene switches come after), for the
-/// player to compare. Installed by the player.
+/// Takes the state hash at the point of a frame where the recorder takes it (once every
+/// service has had its turn, before the frame's end: destructions and scene switches come
+/// after), for the player to compare. Installed by the player.
 class ReplayCheckpoint final : public EngineService {
 public:
-    void endUpdate() override;
+    void afterGui() override;
     /// Hash during the next frame.
     bool wanted = false;
     bool taken = false;
