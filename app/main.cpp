@@ -35,6 +35,9 @@
 #ifdef HEIST_HAS_WINDOW
 #include "platform/window/WindowApp.h"
 #endif
+#ifdef HEIST_HAS_BOT
+#include "tools/bot/BotCommand.h"
+#endif
 #ifdef HEIST_HAS_CRASH
 #include "platform/crash/CrashCommand.h"
 #include "platform/crash/CrashSession.h"
@@ -188,6 +191,9 @@ int main(int argc, char** argv) {
         return runCheckMissions(dir, std::cout) > 0 ? 1 : 0;
     }
     if (!args.empty() && args[0] == "replay") return runReplayCommand(args, std::cout, std::cerr);
+#ifdef HEIST_HAS_BOT
+    if (!args.empty() && args[0] == "bot") return runBotCommand(args, std::cout, std::cerr);
+#endif
     if (!args.empty() && args[0] == "ads")
         return runAdsCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
                              std::cerr);
