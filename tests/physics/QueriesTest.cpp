@@ -103,6 +103,54 @@ TEST_F(PhysicsTest, RaycastAllAgreesWithTheNearestHitAtTheEndsOfTheRay) {
     }
 }
 
+// The nearest-hit walk skips whatever lies behind the nearest hit found so far, over static,
+// moving kinematic and dynamic colliders alike: in a cluttered scene it must find what the
+// all-hits query finds nearest, for rays in every direction.
+TEST_F(PhysicsTest, NearestHitIsTheNearestOfAllHitsAmongStaticAndMovingColliders) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(-10, 10);
+    std::vector<SceneObject*> movers;
+    for (int i = 0; i < 60; ++i) {
+        SceneObject* o = make("S" + std::to_string(i), Vec3(u(rng), u(rng) * 0.2f, u(rng)));
+        if (i % 3 == 0) {
+            sphere(o, 0.3f + 0.05f * static_cast<float>(i % 7));
+        } else {
+            o->setRotation(quatFromEulerDegrees(Vec3(0, 17.f * static_cast<float>(i), 0)));
+            box(o, Vec3(0.5f + 0.1f * static_cast<float>(i % 5), 1, 0.4f));
+        }
+    }
+    for (int i = 0; i < 40; ++i) {
+        SceneObject* o = make("K" + std::to_string(i), Vec3(u(rng), 0, u(rng)));
+        auto* c = o->addComponent<CapsuleCollider>();
+        c->setRadius(0.4f);
+        c->setHeight(1.8f);
+        body(o, true);
+        movers.push_back(o);
+    }
+    SceneObject* crate = make("Crate", Vec3(1, 0, 1));
+    box(crate, Vec3(1));
+    body(crate, false, false);
+    for (int frameNo = 0; frameNo < 30; ++frameNo) {
+        for (SceneObject* m : movers)
+            m->setPosition(m->position() + Vec3(u(rng) * 0.02f, 0, u(rng) * 0.02f));
+        frame();
+        for (int r = 0; r < 20; ++r) {
+            const Vec3 from(u(rng), u(rng) * 0.1f, u(rng));
+            const float a = u(rng);
+            const Vec3 dir(std::cos(a), 0.05f * u(rng), std::sin(a));
+            SCOPED_TRACE(testing::Message() << "frame " << frameNo << " ray " << r);
+            RaycastHit nearest;
+            const bool hit = world.raycast(from, dir, 30, &nearest);
+            const std::vector<RaycastHit> all = world.raycastAll(from, dir, 30);
+            ASSERT_EQ(hit, !all.empty());
+            if (!hit) continue;
+            float best = 1e9f;
+            for (const RaycastHit& h : all) best = std::min(best, h.distance);
+            EXPECT_NEAR(nearest.distance, best, 1e-3f) << nearest.object->name();
+        }
+    }
+}
+
 TEST_F(PhysicsTest, RaycastAllReportsAMeshColliderOnceAtItsNearestHit) {
     // A closed cube as a mesh: the ray crosses two of its triangles.
     auto mesh = std::make_shared<TriangleMesh>();
