@@ -141,9 +141,22 @@ bool PhysicsBroadphase::enters(const btDbvtNode* node, const btVector3& from,
 void PhysicsBroadphase::rayTest(const btVector3& rayFrom, const btVector3& /*rayTo*/,
                                 btBroadphaseRayCallback& cb, const btVector3& aabbMin,
                                 const btVector3& aabbMax) {
+    walkRay(rayFrom, cb, aabbMin, aabbMax, true);
+}
+
+void PhysicsBroadphase::rayTestWithoutCharacters(const btVector3& rayFrom,
+                                                 btBroadphaseRayCallback& cb) {
+    const btVector3 zero(0, 0, 0);
+    walkRay(rayFrom, cb, zero, zero, false);
+}
+
+void PhysicsBroadphase::walkRay(const btVector3& rayFrom, btBroadphaseRayCallback& cb,
+                                const btVector3& aabbMin, const btVector3& aabbMax,
+                                bool characters) {
     // Bullet's walk of its trees (the characters' one too), nearest node first, reading the
     // callback's reach at every node: a nearest-hit callback that shortens it as it finds hits
-    // skips whatever lies behind its nearest hit so far.
+    // skips whatever lies behind its nearest hit so far, and one that drops it to 0 ends the
+    // walk.
     rayStack_.clear();
     auto push = [&](const btDbvtNode* node) {
         btScalar at;
@@ -152,11 +165,12 @@ void PhysicsBroadphase::rayTest(const btVector3& rayFrom, const btVector3& /*ray
     };
     push(m_sets[1].m_root);
     push(m_sets[0].m_root);
-    push(kinematic_.m_root);
+    if (characters) push(kinematic_.m_root);
     // Farther entries lower on the stack: the nearer comes off first.
     std::sort(rayStack_.begin(), rayStack_.end(),
               [](const RayEntry& a, const RayEntry& b) { return a.at > b.at; });
-    while (!rayStack_.empty()) {
+    const bool reach = cb.m_lambda_max > 0;
+    while (!rayStack_.empty() && (!reach || cb.m_lambda_max > 0)) {
         const RayEntry e = rayStack_.back();
         rayStack_.pop_back();
         if (!(e.at < cb.m_lambda_max)) continue;  // behind the nearest hit found since

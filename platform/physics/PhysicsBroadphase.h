@@ -29,6 +29,8 @@ public:
                  btBroadphaseRayCallback& rayCallback,
                  const btVector3& aabbMin = btVector3(0, 0, 0),
                  const btVector3& aabbMax = btVector3(0, 0, 0)) override;
+    /// rayTest without the kinematic solids (characters): level geometry, bodies, triggers.
+    void rayTestWithoutCharacters(const btVector3& rayFrom, btBroadphaseRayCallback& rayCallback);
     void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
                   btBroadphaseAabbCallback& callback) override;
     void calculateOverlappingPairs(btDispatcher* dispatcher) override;
@@ -42,6 +44,9 @@ private:
     static bool enters(const btDbvtNode* node, const btVector3& from,
                        const btBroadphaseRayCallback& cb, const btVector3& aabbMin,
                        const btVector3& aabbMax, btScalar& at);
+
+    void walkRay(const btVector3& from, btBroadphaseRayCallback& cb, const btVector3& aabbMin,
+                 const btVector3& aabbMax, bool characters);
 
     struct RayEntry {
         const btDbvtNode* node;

@@ -151,6 +151,48 @@ TEST_F(PhysicsTest, NearestHitIsTheNearestOfAllHitsAmongStaticAndMovingColliders
     }
 }
 
+TEST_F(PhysicsTest, RaycastAnyFindsAnAcceptedHitAndStaticOnlyPassesOverBodies) {
+    SceneObject* k = make("Walker", Vec3(2, 0, 0));
+    auto* cap = k->addComponent<CapsuleCollider>();
+    cap->setRadius(0.4f);
+    cap->setHeight(2);
+    body(k, true);
+    SceneObject* crate = make("Crate", Vec3(4, 0, 0));
+    box(crate, Vec3(1));
+    body(crate, false, false);
+    box(make("Zone", Vec3(6, 0, 0)), Vec3(1), true);
+    SceneObject* wall = make("Wall", Vec3(8, 0, 0));
+    box(wall, Vec3(0.5f, 3, 3));
+    frame();
+    using Any = PhysicsWorld::AnyOf;
+    const Vec3 o(0), x(1, 0, 0);
+    int asked = 0;
+    auto notWall = [&](const RaycastHit& h) {
+        ++asked;
+        return h.object != wall;
+    };
+    EXPECT_TRUE(world.raycastAny(o, x, 3));
+    EXPECT_FALSE(world.raycastAny(o, x, 1.5f));
+    EXPECT_TRUE(world.raycastAny(o, x, 20, notWall));
+    EXPECT_FALSE(world.raycastAny(o, x, 5, notWall, Any::StaticOnly)) << "the bodies are passed";
+    EXPECT_TRUE(world.raycastAny(o, x, 20, {}, Any::StaticOnly));
+    asked = 0;
+    EXPECT_FALSE(world.raycastAny(
+        o, x, 20,
+        [&](const RaycastHit& h) {
+            ++asked;
+            EXPECT_EQ(h.object, wall);
+            EXPECT_NEAR(h.distance, 7.75f, 1e-3f);
+            return false;
+        },
+        Any::StaticOnly));
+    EXPECT_EQ(asked, 1) << "only the wall is a candidate";
+    EXPECT_TRUE(
+        world.raycastAny(o, x, 6.5f, {}, Any::StaticOnly, kAllLayers, QueryTriggers::Collide))
+        << "a static trigger counts when triggers are asked for";
+    EXPECT_FALSE(world.raycastAny(o, x, 20, {}, Any::All, layerBit(3)));
+}
+
 TEST_F(PhysicsTest, RaycastAllReportsAMeshColliderOnceAtItsNearestHit) {
     // A closed cube as a mesh: the ray crosses two of its triangles.
     auto mesh = std::make_shared<TriangleMesh>();
