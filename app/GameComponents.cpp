@@ -14,6 +14,7 @@
 #include "platform/anim/AnimComponents.h"
 #endif
 #ifdef HEIST_HAS_INPUT
+#include "platform/input/ControlMap.h"
 #include "platform/input/InputMap.h"
 #include "platform/input/UiNavigator.h"
 #include "platform/input/UiPointer.h"
@@ -149,6 +150,9 @@ void installServices(Engine& engine, const std::string& dataDir) {
 #ifdef HEIST_HAS_INPUT
     UiPointer::install(engine);    // pointer presses reach buttons in every run, scripted taps too
     UiNavigator::install(engine);  // menu keys, focus and Submit, in every run too
+    // The player's control map, which the options rebind (windowed runs play it).
+    if (!ControlMap::of(engine) && !dataDir.empty())
+        ControlMap::install(engine).load(dataDir + "/input.yaml");
     // Scripts may drive the controls the game has, and nothing else.
     for (const AxisBinding& a : InputMap::defaults().axes) engine.input().declareAxis(a.name);
     for (const ButtonBinding& b : InputMap::defaults().buttons)

@@ -12,12 +12,16 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Interrupt.h"
 #include "platform/core/Log.h"
+#include "platform/core/Services.h"
 #include "platform/replay/Replay.h"
 #include "platform/runner/HeadlessRunner.h"
 #include "platform/runner/Script.h"
 
 #ifdef HEIST_HAS_WINDOW
 #include "platform/window/WindowApp.h"
+#endif
+#ifdef HEIST_HAS_ADSDK
+#include "platform/adsdk/AdSdk.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -63,7 +67,27 @@ bool runAction(Engine& engine, const std::string& line) {
     return Script::execute(engine, s->actions().front(), "replay");
 }
 
+/// Waits, after each frame's updates, for the ad workers: what they finish arrives at the start
+/// of the next frame (see AdSdk), so it arrives at the same frame in every run.
+class BackgroundSettle final : public EngineService {
+public:
+    explicit BackgroundSettle(Engine& engine) : engine_(engine) {}
+    void endUpdate() override {
+#ifdef HEIST_HAS_ADSDK
+        if (AdSdk* ads = AdSdk::of(engine_)) ads->waitForWorkers();
+#endif
+    }
+
+private:
+    Engine& engine_;
+};
+
 }  // namespace
+
+void settleBackgroundWork(Engine& engine) {
+    if (!engine.service<BackgroundSettle>())
+        engine.addService<BackgroundSettle>(std::make_unique<BackgroundSettle>(engine));
+}
 
 void armReplayRecording(GameOptions& options, const std::string& dataDir,
                         const std::string& contentDir, unsigned long long seed) {
@@ -84,13 +108,14 @@ void armReplayRecording(GameOptions& options, const std::string& dataDir,
     };
 }
 
-void finishReplayRecording(Engine& engine) {
+void finishReplayRecording(Engine& engine, const std::string& path) {
     ReplayRecorder* rec = engine.service<ReplayRecorder>();
     if (!rec || pendingPath().empty()) return;
     std::string error;
+    const std::string to = path.empty() ? pendingPath() : path;
     // Quietly on success: the run's summary stays its last line.
-    if (rec->file().save(pendingPath(), error)) {
-        prune(fs::path(pendingPath()).parent_path());
+    if (rec->file().save(to, error)) {
+        if (path.empty()) prune(fs::path(to).parent_path());
     } else {
         Log::warning("replay: " + error);
     }
@@ -98,9 +123,10 @@ void finishReplayRecording(Engine& engine) {
 }
 
 std::unique_ptr<Engine> startReplayGame(const ReplayFile& replay, const std::string& contentDir,
-                                        std::string& error) {
+                                        std::string& error, const std::string& dataDir) {
     GameOptions g;
-    g.contentDir = contentDir;  // no data directory: the save lives in memory, nothing is written
+    g.contentDir = contentDir;
+    g.dataDir = dataDir;  // empty: the save lives in memory, nothing is written
     g.scene = replay.header.scene;
     g.seed = replay.header.seed;
     g.seeded = true;
@@ -114,7 +140,9 @@ std::unique_ptr<Engine> startReplayGame(const ReplayFile& replay, const std::str
                 engine.settings().setString(e.key, std::get<std::string>(e.value));
         }
     };
-    return createGame(g, error);
+    std::unique_ptr<Engine> engine = createGame(g, error);
+    if (engine) settleBackgroundWork(*engine);
+    return engine;
 }
 
 bool verifyReplay(Engine& engine, const ReplayFile& replay, std::string& difference) {
@@ -163,7 +191,20 @@ int runReplayCommand(const std::vector<std::string>& args, std::ostream& out, st
         return 2;
     }
     installConsoleLog(nullptr);
-    auto engine = startReplayGame(*replay, content, error);
+    // The run had a data directory: the playback gets a scratch one, gone when it ends.
+    struct Scratch {
+        fs::path dir = fs::temp_directory_path() / ("heist-replay-" + std::to_string(::getpid()));
+        Scratch() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+            fs::create_directories(dir, ec);
+        }
+        ~Scratch() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } scratch;
+    auto engine = startReplayGame(*replay, content, error, scratch.dir.string());
     if (!engine) {
         err << "heist: " << error << "\n";
         return 2;

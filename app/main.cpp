@@ -11,6 +11,7 @@
 
 #include "app/AdsCommand.h"
 #include "app/AnalyticsCommand.h"
+#include "app/CheckMissions.h"
 #include "app/Game.h"
 #include "app/GameComponents.h"
 #include "app/Options.h"
@@ -33,6 +34,9 @@
 #endif
 #ifdef HEIST_HAS_WINDOW
 #include "platform/window/WindowApp.h"
+#endif
+#ifdef HEIST_HAS_BOT
+#include "tools/bot/BotCommand.h"
 #endif
 #ifdef HEIST_HAS_CRASH
 #include "platform/crash/CrashCommand.h"
@@ -182,7 +186,14 @@ int main(int argc, char** argv) {
         std::string dir = args.size() > 1 ? args[1] : defaultContentDir();
         return validateContent(dir, std::cout) > 0 ? 1 : 0;
     }
+    if (!args.empty() && args[0] == "check-missions") {
+        std::string dir = args.size() > 1 ? args[1] : defaultContentDir();
+        return runCheckMissions(dir, std::cout) > 0 ? 1 : 0;
+    }
     if (!args.empty() && args[0] == "replay") return runReplayCommand(args, std::cout, std::cerr);
+#ifdef HEIST_HAS_BOT
+    if (!args.empty() && args[0] == "bot") return runBotCommand(args, std::cout, std::cerr);
+#endif
     if (!args.empty() && args[0] == "ads")
         return runAdsCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
                              std::cerr);

@@ -15,7 +15,7 @@ namespace heist {
 void LevelModel_Handler::onFirstFrame() {
     GameplayScript_Handler* gsh = GameplayScript_Handler::gsh.get();
     if (TimerScript* timer = timerScript.get()) {
-        timer->time = timeAloted;
+        timer->setMissionTime(timeAloted);
         if (gsh) timer->timerText = gsh->timerText;
     } else {
         Log::error("LevelModel_Handler on " + object().path() +

@@ -27,6 +27,18 @@ float AI::now() const {
     return static_cast<float>(engine().time().gameTime);
 }
 
+DifficultyFactors AI::difficulty() const {
+    return currentDifficulty(const_cast<Engine&>(engine()).settings());
+}
+
+double AI::cycleTime() const {
+    return 0.3 * static_cast<double>(difficulty().reactionTime);
+}
+
+float AI::hearingRange() const {
+    return listenRange * difficulty().hearingRange;
+}
+
 Vec3 AI::eyePoint() const {
     return object().position() + upVec * eyeHeight;
 }
@@ -97,6 +109,8 @@ void AI::onEnable() {
     };
     footstepsFx = addSource(footStepVol);
     vocalFx = addSource(vocalVol);
+    // Spoken lines are voices: the voice volume applies, the music ducks under them.
+    if (SoundSource* v = vocalFx.get()) v->group = AudioGroup::Voice;
 
     searchMask = kSearchMask;
     if (!objectWithAnims) objectWithAnims = Ref<SceneObject>(&object());
@@ -107,7 +121,7 @@ void AI::onEnable() {
     damageReceiver = Ref<DamageReceiver>(getComponent<DamageReceiver>());
     colliders.clear();
     for (Collider* c : object().getComponentsInChildren<Collider>(true)) colliders.emplace_back(c);
-    attackRangeAmt = attackRange;
+    attackRangeAmt = attackRange * difficulty().sightRange;
     setAnimState(0);
 
     if (DamageReceiver* d = damageReceiver.get(); d && !deathHooked_) {

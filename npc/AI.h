@@ -15,6 +15,11 @@
 // player's lean object when he peeks around a corner, and a sight ray with a blind spot
 // behind the character. The kit's NpcDirectory on "NPC Manager" proposes targets by distance.
 //
+// The player's difficulty (progress/Difficulty.h) scales what the character reads of its
+// settings when it uses them: the engagement range (`attackRange`, how far it sees), the range
+// it hears shots in (`listenRange`), its decision cycles (0.3 s), and the damage of its shots
+// (through the attack unit). On normal every factor is 1 and the values are used as they are.
+//
 // Distances are world units, angles degrees, times game seconds (Time::gameTime) unless told
 // otherwise.
 #include <string>
@@ -29,6 +34,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/playerkit/NpcCharacter.h"
+#include "progress/Difficulty.h"
 
 namespace heist {
 
@@ -192,6 +198,13 @@ public:
     [[nodiscard]] SceneObject* leanObject() const;
     /// The attack loop runs (an engagement is under way).
     [[nodiscard]] bool engaging() const;
+
+    /// The player's difficulty, read where it applies, so a change holds at once.
+    [[nodiscard]] DifficultyFactors difficulty() const;
+    /// Seconds between two decision cycles (0.3 on normal).
+    [[nodiscard]] double cycleTime() const;
+    /// The range within which shots and fights are heard (`listenRange` on normal).
+    [[nodiscard]] float hearingRange() const;
 
     void onEnable() override;
     void onFirstFrame() override;

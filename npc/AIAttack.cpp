@@ -138,7 +138,7 @@ Routine AI::AttackTarget() {
         if (animInit)
             co_await nextFrame();
         else
-            co_await waitGame(0.3);
+            co_await waitGame(cycleTime());
     }
 }
 
@@ -150,7 +150,10 @@ Routine AI::Shoot() {
     setAnimState(3);
     if (Animator* a = AnimatorComponent.get()) a->setTrigger("Attack");
     co_await waitGame(delayShootTime);
-    if (NpcAttackUnit* u = attackUnit.get()) (void)u->Fire();
+    if (NpcAttackUnit* u = attackUnit.get()) {
+        u->damageScale = difficulty().damage;
+        (void)u->Fire();
+    }
     if (cancelAttackTaunt)
         if (SoundSource* v = vocalFx.get()) v->stop();
     attackTime = now() + 2;

@@ -14,7 +14,8 @@
 namespace heist {
 
 void AI::refreshAttackRange() {
-    attackRangeAmt = attackedTime + 6 > now() ? 6 * attackRange : attackRange;
+    attackRangeAmt =
+        (attackedTime + 6 > now() ? 6 * attackRange : attackRange) * difficulty().sightRange;
 }
 
 void AI::ignorePlayerCollisions() {
@@ -123,14 +124,14 @@ Routine AI::Patrol() {
         if (engagementHolds()) {
             startAttack();
             co_await waitRoutine(attackRoutine_);
-            co_await waitGame(0.3);
+            co_await waitGame(cycleTime());
             continue;
         }
         if (NpcDirectory* dir = npcDirectory.get())
             dir->FindClosestTarget(object(), *this, object().position(), attackRangeAmt,
                                    factionNum);
         if (attackTime > now()) {  // busy for 2 s after a shot
-            co_await waitGame(0.3);
+            co_await waitGame(cycleTime());
             continue;
         }
         if (!orderedMove && !followPlayer) {
@@ -149,7 +150,7 @@ Routine AI::Patrol() {
             startRoutine(StandWatch(), "StandWatch");
             co_return;
         }
-        co_await waitGame(0.3);
+        co_await waitGame(cycleTime());
     }
 }
 
@@ -183,7 +184,7 @@ Routine AI::StandWatch() {
         if (animInit)
             co_await nextFrame();
         else
-            co_await waitGame(0.3);
+            co_await waitGame(cycleTime());
     }
 }
 

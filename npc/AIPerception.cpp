@@ -46,7 +46,7 @@ void AI::CanSeeTarget() {
             tgt = target.get();
             PlayerWeaponSet* set = playerWeaponSet.get();
             WeaponSlot* w = set ? set->current() : nullptr;
-            if (t - walker->lastDropTime > 2.5f && d < listenRange &&
+            if (t - walker->lastDropTime > 2.5f && d < hearingRange() &&
                 (tgt == player || (lean && tgt == lean) || !tgt) && w) {
                 heardWeapon = Ref<WeaponSlot>(w);
                 if (t - w->shootStartTime < 2 && !w->silentShots) {
@@ -156,7 +156,7 @@ void AI::CanSeeTarget() {
     // 11. Blocked; a fight nearby is still heard.
     sightBlocked = true;
     if (tai && !huntPlayer && tai->attackTime > t &&
-        glm::distance(object().position(), tai->object().position()) < listenRange) {
+        glm::distance(object().position(), tai->object().position()) < hearingRange()) {
         heardTarget = true;
         timeout = t + 6;
     }

@@ -68,7 +68,7 @@ void PerceptionLog::record(AI& g) {
         } else {
             r.weapon = "a fight";
         }
-        r.range = g.listenRange;
+        r.range = g.hearingRange();
     }
     g.lastPerception = r;
     Engine& e = g.engine();

@@ -288,10 +288,11 @@ void AdClient::send(const std::shared_ptr<Ad>& ad) {
     std::weak_ptr<AdClient> self = weak_from_this();
     std::uint64_t gen = ad->generation_;
     AddressPolicy policy = core_->policy;
-    worker_.post([core, weakAd, self, gen, req, policy](AdFetcher& fetcher) {
+    const std::uint64_t ticket = core_->ticket();
+    worker_.post([core, weakAd, self, gen, req, policy, ticket](AdFetcher& fetcher) {
         auto outcome = std::make_shared<ResolveOutcome>(resolveAd(req, policy, fetcher));
         if (auto c = core.lock())
-            c->post([weakAd, self, gen, outcome] {
+            c->post(ticket, [weakAd, self, gen, outcome] {
                 auto a = weakAd.lock();
                 auto client = self.lock();
                 if (!a || !client || a->generation_ != gen || a->destroyed()) return;

@@ -380,6 +380,10 @@ void AdPresenter::buildBanner(Banner& b, Ad& ad) {
     b.image->assign(c.image.width, c.image.height, c.image.rgba.data());
     SceneObject& top = bannerRoot();
     UiButton& root = overlayButton(top, b.what, "", {0.04f, 0.04f, 0.05f, 0.9f});
+    // A banner rides along with play and menus alike: it is pressed with the pointer only, so
+    // it never takes the menu focus (Submit would open the ad) and never counts as a menu
+    // (which would hold the player's view still for as long as it shows).
+    root.navigable = false;
     float w = static_cast<float>(ad.width()), h = static_cast<float>(ad.height());
     switch (ad.position()) {
         case AdPosition::Top:

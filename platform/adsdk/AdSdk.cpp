@@ -1,5 +1,6 @@
 #include "platform/adsdk/AdSdk.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/adsdk/AdClient.h"
@@ -12,14 +13,25 @@
 namespace heist {
 
 void AdSdkCore::post(std::function<void()> fn) {
+    post(ticket(), std::move(fn));
+}
+
+void AdSdkCore::post(std::uint64_t ticket, std::function<void()> fn) {
     std::lock_guard<std::mutex> lock(mutex_);
-    done_.push_back(std::move(fn));
+    done_.emplace_back(ticket, std::move(fn));
 }
 
 std::vector<std::function<void()>> AdSdkCore::take() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::pair<std::uint64_t, std::function<void()>>> batch;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        batch.swap(done_);
+    }
+    std::stable_sort(batch.begin(), batch.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::function<void()>> out;
-    out.swap(done_);
+    out.reserve(batch.size());
+    for (auto& [t, fn] : batch) out.push_back(std::move(fn));
     return out;
 }
 

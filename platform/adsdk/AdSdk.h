@@ -7,6 +7,8 @@
 //
 // The house-ad catalogue is the content folder's ads/ directory: VAST documents and their
 // creatives, read as files; it is also the only place files may be read from.
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,13 +46,20 @@ struct AdSdkCore {
     AdPresenter* presenter = nullptr;  ///< main loop only
     AdTracker* tracker = nullptr;      ///< main loop only
 
-    /// Runs `fn` on the main loop at the start of the next frame. Any thread.
+    /// A place in the order results are run in; take it on the main loop when a job is handed
+    /// to a worker, and post the job's result with it.
+    std::uint64_t ticket() { return next_++; }
+    /// Runs `fn` on the main loop at the start of the next frame. Any thread. Results taken
+    /// together run in ticket order (a post without one is placed as it arrives), so workers
+    /// finishing in another order on another machine change nothing.
     void post(std::function<void()> fn);
+    void post(std::uint64_t ticket, std::function<void()> fn);
     std::vector<std::function<void()>> take();
 
 private:
     std::mutex mutex_;
-    std::vector<std::function<void()>> done_;
+    std::atomic<std::uint64_t> next_{1};
+    std::vector<std::pair<std::uint64_t, std::function<void()>>> done_;
 };
 
 class AdSdk final : public EngineService {

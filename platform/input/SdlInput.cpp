@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/input/ControlMap.h"
+
 namespace heist {
 
 namespace {
@@ -73,6 +75,81 @@ void SdlInput::setMap(InputMap map) {
     }
 }
 
+void SdlInput::setControlMap(ControlMap* controls) {
+    controls_ = controls;
+    if (controls_) {
+        setMap(controls_->map());
+        controlsRevision_ = controls_->revision();
+    }
+}
+
+bool SdlInput::captureEvent(const SDL_Event& e) {
+    if (!controls_ || !controls_->capture()) {
+        capturing_ = false;
+        return false;
+    }
+    const ControlMap::CaptureRequest request = *controls_->capture();
+    if (!capturing_) {
+        capturing_ = true;
+        captureDX_ = captureDY_ = 0;
+    }
+    auto deliver = [&](InputDevice d, std::string name, bool axis) {
+        controls_->deliver({d, std::move(name), axis});
+        capturing_ = false;
+        return true;
+    };
+    const InputDevice want = request.device;
+    switch (e.type) {
+        case SDL_KEYDOWN: {
+            if (e.key.repeat) return true;
+            const SDL_Scancode sc = e.key.keysym.scancode;
+            if (sc == SDL_SCANCODE_ESCAPE || want == InputDevice::Keyboard) {
+                const char* name = SDL_GetScancodeName(sc);
+                if (!name || !*name) return true;  // a key without a name cannot be bound
+                return deliver(InputDevice::Keyboard, name, false);
+            }
+            return true;  // a stray key does not reach the game while a capture waits
+        }
+        case SDL_MOUSEBUTTONDOWN: {
+            if (want != InputDevice::Mouse || request.axis) return false;  // clicks reach the UI
+            static constexpr const char* kNames[] = {"", "left", "middle", "right", "x1", "x2"};
+            if (e.button.button < 1 || e.button.button > 5) return true;
+            return deliver(InputDevice::Mouse, kNames[e.button.button], false);
+        }
+        case SDL_MOUSEMOTION:
+            if (want != InputDevice::Mouse || !request.axis) return false;
+            captureDX_ += static_cast<float>(e.motion.xrel);
+            captureDY_ += static_cast<float>(e.motion.yrel);
+            if (std::abs(captureDX_) >= captureMouseTravel) return deliver(want, "x", true);
+            if (std::abs(captureDY_) >= captureMouseTravel) return deliver(want, "y", true);
+            return true;
+        case SDL_MOUSEWHEEL:
+            if (want != InputDevice::Mouse || !request.axis) return false;
+            return deliver(want, "wheel", true);
+        case SDL_CONTROLLERBUTTONDOWN: {
+            if (want != InputDevice::Gamepad) return false;
+            if (request.axis) return true;
+            const char* name = SDL_GameControllerGetStringForButton(
+                static_cast<SDL_GameControllerButton>(e.cbutton.button));
+            if (!name) return true;
+            return deliver(want, name, false);
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            if (want != InputDevice::Gamepad) return false;
+            const auto axis = static_cast<SDL_GameControllerAxis>(e.caxis.axis);
+            const float v = std::abs(static_cast<float>(e.caxis.value) / 32767.f);
+            const bool trigger =
+                axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+            const char* name = SDL_GameControllerGetStringForAxis(axis);
+            // Buttons take the triggers only (read as buttons past half travel).
+            if (v < capturePadTravel || !name || (!request.axis && !trigger)) return false;
+            return deliver(want, name, request.axis);
+        }
+        default:
+            return false;
+    }
+}
+
 void SdlInput::setWindowScale(float sx, float sy, int screenHeight) {
     sx_ = sx > 0 ? sx : 1;
     sy_ = sy > 0 ? sy : 1;
@@ -84,6 +161,7 @@ SdlInput::Pad& SdlInput::pad(SDL_JoystickID id) {
 }
 
 bool SdlInput::handleEvent(const SDL_Event& e) {
+    if (captureEvent(e)) return true;
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -179,6 +257,10 @@ bool SdlInput::padButton(SDL_GameControllerButton b) const {
 }
 
 void SdlInput::apply(Input& input) {
+    if (controls_ && controls_->revision() != controlsRevision_) {
+        setMap(controls_->map());
+        controlsRevision_ = controls_->revision();
+    }
     // Only what the devices changed is written, so a script driving the same names in a
     // windowed run is not undone every frame by keys nobody presses.
     lastAxis_.resize(axes_.size(), 0.f);

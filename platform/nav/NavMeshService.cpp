@@ -246,7 +246,8 @@ bool NavMeshService::Impl::directPath(NavAgent& a, const Vec3& target) {
     int count = 0;
     query->findStraightPath(pa, end, polys, n, verts, nullptr, nullptr, &count, kMaxCorners);
     a.path_.clear();
-    for (int i = 1; i < count; ++i)  // the first corner is where the agent stands
+    // The first corner is where the agent stands.
+    for (std::size_t i = 1; i < static_cast<std::size_t>(std::max(count, 0)); ++i)
         a.path_.emplace_back(verts[i * 3], verts[i * 3 + 1], verts[i * 3 + 2]);
     if (a.path_.empty()) a.path_.emplace_back(end[0], end[1], end[2]);
     a.pathRest_.assign(a.path_.size(), 0.f);

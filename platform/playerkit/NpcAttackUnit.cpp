@@ -60,7 +60,7 @@ bool NpcAttackUnit::Fire() {
             if (r) {
                 ++shotsHit;
                 DamageHit hit;
-                hit.amount = damage;
+                hit.amount = damage * damageScale;
                 hit.attacker = &self;
                 hit.point = nearest->point;
                 hit.direction = dir;

@@ -26,6 +26,8 @@ class KitCharacter;
 class NpcAttackUnit : public ScriptComponent {
 public:
     float damage = 10;
+    /// Factor on `damage`, set by the character that fires (the player's difficulty).
+    float damageScale = 1;
     /// Fewest seconds between two shots.
     float fireRate = 0.5f;
     /// Largest deviation of a shot from the aim, degrees (0 never misses a still target).

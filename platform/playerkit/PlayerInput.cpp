@@ -35,6 +35,8 @@ void PlayerInput::poll() {
     }
     lookX = pointerAxis(lookXAxis);
     lookY = pointerAxis(lookYAxis);
+    stickLookX = pointerAxis(stickLookXAxis);
+    stickLookY = pointerAxis(stickLookYAxis);
     lean = std::clamp(axis(leanAxis), -1.f, 1.f);
     zoom = pointerAxis(zoomAxis);
     const bool fireWas = fireHold;
@@ -83,6 +85,8 @@ void PlayerInput::reflect(TypeBuilder<PlayerInput>& t) {
         .field("moveYAxis", &P::moveYAxis)
         .field("lookXAxis", &P::lookXAxis)
         .field("lookYAxis", &P::lookYAxis)
+        .field("stickLookXAxis", &P::stickLookXAxis)
+        .field("stickLookYAxis", &P::stickLookYAxis)
         .field("leanAxis", &P::leanAxis)
         .field("zoomAxis", &P::zoomAxis)
         .field("fireButton", &P::fireButton)

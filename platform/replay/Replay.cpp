@@ -64,7 +64,10 @@ void ReplayRecorder::beginFrame() {
     file_.frames.push_back(std::move(f));
 }
 
-void ReplayRecorder::endUpdate() {
+// At the end of the frame's work, after every service's end-of-update step (a service added
+// after the recorder, such as the HUD markers' placement, has had its turn), so the hash is of
+// the state the player checks once the frame is over.
+void ReplayRecorder::afterGui() {
     if (engine_.time().realTime + 1e-9 < nextCheck_) return;
     nextCheck_ += checkInterval;
     StateHash h = hashGameState(engine_);
@@ -77,9 +80,24 @@ void ReplayRecorder::endUpdate() {
 
 // ---- Playback ----
 
+void ReplayCheckpoint::afterGui() {
+    if (!wanted || !engine) return;
+    wanted = false;
+    hash = hashGameState(*engine);
+    taken = true;
+}
+
 bool ReplayPlayer::stepFrame(Engine& engine) {
     if (finished()) return false;
     const ReplayFrame& f = file_.frames[next_];
+    // The recording hashed some frames from inside the frame: so does the playback, at the
+    // same point (a scene switch or a destruction at the frame's end must not count).
+    ReplayCheckpoint* cp = engine.service<ReplayCheckpoint>();
+    if (!cp) cp = &engine.addService<ReplayCheckpoint>(std::make_unique<ReplayCheckpoint>());
+    cp->engine = &engine;
+    cp->taken = false;
+    while (check_ < file_.checks.size() && file_.checks[check_].frame < next_ + 1) ++check_;
+    cp->wanted = check_ < file_.checks.size() && file_.checks[check_].frame == next_ + 1;
     // The script actions first, as the recorded run's runner did before the frame; then the
     // input as the frame saw it (actions such as `axis` set it too, which changes nothing).
     for (const std::string& line : f.actions)
@@ -99,7 +117,8 @@ bool ReplayPlayer::verifyLast(Engine& engine, std::string& difference) {
     while (check_ < file_.checks.size() && file_.checks[check_].frame < next_) ++check_;
     if (check_ >= file_.checks.size() || file_.checks[check_].frame != next_) return true;
     const ReplayCheck& want = file_.checks[check_++];
-    StateHash got = hashGameState(engine);
+    const ReplayCheckpoint* cp = engine.service<ReplayCheckpoint>();
+    StateHash got = cp && cp->taken ? cp->hash : hashGameState(engine);
     if (got.total == want.hash) return true;
     char at[96];
     std::snprintf(at, sizeof at, "tick %" PRIu64 " (%.3f s of game time): ", want.frame,

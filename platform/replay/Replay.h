@@ -18,6 +18,7 @@
 
 #include "platform/core/Services.h"
 #include "platform/replay/ReplayFile.h"
+#include "platform/replay/StateHash.h"
 
 namespace heist {
 
@@ -28,7 +29,7 @@ public:
     ReplayRecorder(Engine& engine, ReplayHeader header);
 
     void beginFrame() override;
-    void endUpdate() override;
+    void afterGui() override;
 
     const ReplayFile& file() const { return file_; }
     /// Seconds of real time between two state hashes.
@@ -44,6 +45,19 @@ private:
     std::map<std::string, bool, std::less<>> buttons_;
     Vec2 pointer_{0, 0};
     double nextCheck_ = 0;
+};
+
+/// Takes the state hash at the point of a frame where the recorder takes it (once every
+/// service has had its turn, before the frame's end: destructions and scene switches come
+/// after), for the player to compare. Installed by the player.
+class ReplayCheckpoint final : public EngineService {
+public:
+    void afterGui() override;
+    /// Hash during the next frame.
+    bool wanted = false;
+    bool taken = false;
+    StateHash hash;
+    Engine* engine = nullptr;
 };
 
 class ReplayPlayer {

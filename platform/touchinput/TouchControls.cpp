@@ -6,12 +6,18 @@
 #include "platform/core/Codecs.h"
 #include "platform/core/Engine.h"
 #include "platform/touchinput/TouchInput.h"
+#include "platform/ui/UiGroup.h"
 
 namespace heist {
 
 namespace {
-/// Canvas pixels to screen pixels for an element.
+/// Canvas pixels to screen pixels for an element (the controls' size setting included).
 float canvasScale(const UiElement& e) {
+    return std::max(e.pixelScale(), 1e-3f);
+}
+/// The canvas's own scale: a finger's travel on the look area turns the view the same however
+/// large the controls are drawn.
+float canvasOnlyScale(const UiElement& e) {
     const Canvas* c = e.object().getComponentInParent<Canvas>();
     return c ? std::max(c->scale(), 1e-3f) : 1.f;
 }
@@ -121,7 +127,7 @@ void TouchLookArea::process(TouchInput& touch) {
         release();
         return;
     }
-    delta = (at - last_) / canvasScale(*this) * sensitivity;
+    delta = (at - last_) / canvasOnlyScale(*this) * sensitivity;
     last_ = at;
     in.setOverlayAxis(xAxis, delta.x);
     in.setOverlayAxis(yAxis, delta.y);
@@ -170,8 +176,25 @@ void TouchButton::reflect(TypeBuilder<TouchButton>& t) {
 
 // ---- The set ----
 
+float touchControlsSize(Engine& engine) {
+    const float v = engine.settings().getFloat(kTouchSizeKey, 1);
+    return std::isfinite(v) ? std::clamp(v, kMinTouchSize, kMaxTouchSize) : 1.f;
+}
+
+float touchControlsOpacity(Engine& engine) {
+    const float v = engine.settings().getFloat(kTouchOpacityKey, 1);
+    return std::isfinite(v) ? std::clamp(v, kMinTouchOpacity, 1.f) : 1.f;
+}
+
 void TouchControls::refresh() {
-    setting_ = engine().settings().getInt(kTouchControlsKey, 0) == 1;
+    Engine& e = engine();
+    setting_ = e.settings().getInt(kTouchControlsKey, 0) == 1;
+    if (SceneObject* c = controls.get()) {
+        UiGroup* g = c->getComponent<UiGroup>();
+        if (!g) g = c->addComponent<UiGroup>();
+        g->scale = touchControlsSize(e);
+        g->alpha = touchControlsOpacity(e);
+    }
 }
 
 void TouchControls::onEnable() {

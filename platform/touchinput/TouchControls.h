@@ -9,7 +9,10 @@
 //                   movement, `sensitivity` units per canvas pixel and frame.
 //   TouchButton     a button held while a touch that began on it stays down (`button`).
 // TouchControls, on the object above them, shows them (its `controls` object) when the
-// screen has been touched, when the "TouchControls" setting is 1, or with `alwaysShow`.
+// screen has been touched, when the "TouchControls" setting is 1, or with `alwaysShow`, and
+// draws them at the player's size and opacity ("TouchControlsSize", "TouchControlsOpacity";
+// a UiGroup on `controls`): each control grows or shrinks around its anchor, the look area
+// keeps its place.
 #include <string>
 
 #include "platform/core/Math.h"
@@ -20,10 +23,20 @@
 
 namespace heist {
 
+class Engine;
 class TouchInput;
 
 /// Settings key: 1 shows the on-screen controls even without a touch screen.
 inline constexpr const char* kTouchControlsKey = "TouchControls";
+/// Settings keys: the controls' size (a factor on their scene size, 0.6 .. 1.6, default 1) and
+/// opacity (0.2 .. 1, default 1).
+inline constexpr const char* kTouchSizeKey = "TouchControlsSize";
+inline constexpr const char* kTouchOpacityKey = "TouchControlsOpacity";
+inline constexpr float kMinTouchSize = 0.6f, kMaxTouchSize = 1.6f;
+inline constexpr float kMinTouchOpacity = 0.2f;
+/// The stored size and opacity, clamped to their ranges.
+float touchControlsSize(Engine& engine);
+float touchControlsOpacity(Engine& engine);
 
 class TouchControl : public UiElement {
 public:
@@ -97,7 +110,7 @@ public:
     bool alwaysShow = false;
     bool shown = false;
 
-    /// Re-reads the "TouchControls" setting (the settings dialog calls it after a change).
+    /// Re-reads the settings and applies them (the settings dialog calls it after a change).
     void refresh();
     void onEnable() override;
     void onUpdate() override;

@@ -18,6 +18,7 @@
 #include "platform/core/Interrupt.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainLoopPulse.h"
+#include "platform/input/ControlMap.h"
 #include "platform/input/Cursor.h"
 #include "platform/input/InputMap.h"
 #include "platform/input/SdlInput.h"
@@ -119,10 +120,14 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
     }
     Log::info("windowed run: " + window.glDescription());
 
-    SdlInput input(opts.dataDir.empty()
-                       ? InputMap::defaults()
-                       : InputMap::loadOrCreate(
-                             (std::filesystem::path(opts.dataDir) / "input.yaml").string()));
+    // The game may have read the control map already (the options rebind through it); a bare
+    // engine reads it here. Players find the file written for them to edit.
+    ControlMap& controls = ControlMap::install(engine);
+    if (controls.path().empty() && !opts.dataDir.empty())
+        controls.load((std::filesystem::path(opts.dataDir) / "input.yaml").string());
+    controls.writeIfMissing();
+    SdlInput input;
+    input.setControlMap(&controls);
     UiPointer::install(engine);
     UiNavigator::install(engine);
     RendererAttachment attach(engine, opts.contentDir);

@@ -367,4 +367,18 @@ TEST(AdClient, AnAdThatFailedIsNotAskedForAgainWithinASecond) {
     EXPECT_GE(h.engine.time().realTime - failedAt, AdClient::kRetryFloor - 1e-9);
 }
 
+TEST(AdSdkCore, ResultsTakenTogetherRunInTheOrderTheirJobsWereHandedOut) {
+    // Two networks' workers finish in whatever order the machine makes them; the game must see
+    // their results in the order it asked, or two runs of the same input differ.
+    AdSdkCore core;
+    const std::uint64_t first = core.ticket(), second = core.ticket();
+    std::vector<int> ran;
+    core.post(second, [&] { ran.push_back(2); });
+    core.post([&] { ran.push_back(3); });  // no ticket: placed as it arrives, after both
+    core.post(first, [&] { ran.push_back(1); });
+    for (auto& fn : core.take()) fn();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(core.take().empty());
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // hide and go, click-through, and tracking addresses requested once each.
 #include <gtest/gtest.h>
 
+#include "platform/input/UiNavigator.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiButton.h"
 #include "tests/adsdk/AdTestSupport.h"
@@ -198,6 +199,9 @@ TEST(AdPresenter, BannersShowOnceLoadedHideAndGo) {
         return o && o->activeInHierarchy();
     };
     EXPECT_TRUE(shown());
+    // On screen through play as well as menus, a banner is no menu: a menu holds the player's
+    // view still, and its focus would let Submit open the ad.
+    EXPECT_FALSE(UiNavigator::install(h.engine).menuShowing());
     h.step(3);
     ad->hide();
     EXPECT_FALSE(shown());

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "app/Game.h"
@@ -39,13 +40,23 @@ public:
     }
 };
 
+// Reloads the scene during frame `at` (the switch takes effect at the frame's end).
+class ReloadAt : public ScriptComponent {
+public:
+    unsigned long long at = 0;
+    void onUpdate() override {
+        if (engine().time().frame == at) engine().loadScene(engine().activeSceneIndex());
+    }
+};
+
 struct Replays : ::testing::Test {
     LogCapture quiet;
     std::string content = defaultContentDir();
 
     // Records `seconds` of the gameplay scene driven by `script`, with a jitter object in it.
     ReplayFile record(const std::string& script, double seconds, bool seededJitter,
-                      unsigned long long jitterFrom = 0) {
+                      unsigned long long jitterFrom = 0,
+                      const std::function<void(Engine&)>& extra = {}) {
         GameOptions g;
         g.scene = "gameplay";
         g.seed = 99;
@@ -65,6 +76,7 @@ struct Replays : ::testing::Test {
         auto* j = engine->createObject("Jitter")->addComponent<Jitter>();
         j->seeded = seededJitter;
         j->from = jitterFrom;
+        if (extra) extra(*engine);
         auto s = Script::parse(script, "test.script", error);
         EXPECT_TRUE(s) << error;
         for (long f = 0; f < std::lround(seconds * 60); ++f) {
@@ -75,13 +87,14 @@ struct Replays : ::testing::Test {
     }
     // Plays `r` back (with the same jitter object) and verifies it.
     bool verify(const ReplayFile& r, bool seededJitter, std::string& difference,
-                unsigned long long jitterFrom = 0) {
+                unsigned long long jitterFrom = 0, const std::function<void(Engine&)>& extra = {}) {
         std::string error;
         auto engine = startReplayGame(r, content, error);
         EXPECT_TRUE(engine) << error;
         auto* j = engine->createObject("Jitter")->addComponent<Jitter>();
         j->seeded = seededJitter;
         j->from = jitterFrom;
+        if (extra) extra(*engine);
         return verifyReplay(*engine, r, difference);
     }
 };
@@ -117,6 +130,17 @@ TEST_F(Replays, ADrawThatIsNotTheSeededGeneratorsIsCaughtAtItsTick) {
     EXPECT_EQ(diff.rfind("tick 180 ", 0), 0u) << diff;
     EXPECT_NE(diff.find("roots/Jitter differs"), std::string::npos) << diff;
     EXPECT_EQ(diff.find("roots/Canvas"), std::string::npos) << "only what differs is named";
+}
+
+TEST_F(Replays, ASceneSwitchAtTheEndOfACheckedFrameIsNoDifference) {
+    // The recording hashes a frame after its updates, before the frame's end switches the
+    // scene; the playback must look at the same moment.
+    auto extra = [](Engine& e) { e.createObject("Reload")->addComponent<ReloadAt>()->at = 60; };
+    ReplayFile r = record(kScript, 3, true, 0, extra);
+    ASSERT_FALSE(r.checks.empty());
+    ASSERT_EQ(r.checks.front().frame, 60u) << "the switch falls on a checked frame";
+    std::string diff;
+    EXPECT_TRUE(verify(r, true, diff, 0, extra)) << diff;
 }
 
 TEST_F(Replays, TheCommandRefusesARecordingOfOtherContentOrAnotherRevision) {

@@ -6,6 +6,7 @@
 #include "platform/touchinput/TouchControls.h"
 #include "platform/touchinput/TouchInput.h"
 #include "platform/ui/UiComponents.h"
+#include "platform/ui/UiGroup.h"
 
 namespace heist::test {
 namespace {
@@ -165,6 +166,54 @@ TEST_F(Touch, FingersAreTouchesOfTheirOwnBesideThePointer) {
     frame();
     EXPECT_FALSE(engine.input().button("Jump"));
     EXPECT_NEAR(engine.input().axis("Horizontal"), 1, 1e-4f) << "the other finger still holds";
+}
+
+// The player's size and opacity for the controls: each grows round its own place, takes
+// touches over its new area, and the stick's travel grows with it; the look area does not turn
+// faster for it.
+TEST_F(Touch, TheControlsTakeThePlayersSizeAndOpacity) {
+    SceneObject* root = engine.createObject("TouchControls", canvas);
+    stick->object().setParent(root);
+    button->object().setParent(root);
+    look->object().setParent(root);
+    auto* tc = root->addComponent<TouchControls>();
+    tc->controls = Ref<SceneObject>(root);
+    tc->alwaysShow = true;
+    engine.settings().setFloat(kTouchSizeKey, 1.5f);
+    engine.settings().setFloat(kTouchOpacityKey, 0.4f);
+    tc->refresh();
+    frame();
+    const UiGroup* g = root->getComponent<UiGroup>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_FLOAT_EQ(g->alpha, 0.4f);
+    const UiRect r = button->screenRect();
+    EXPECT_FLOAT_EQ(r.w, 150);
+    EXPECT_FLOAT_EQ(r.x + r.w / 2, 1152) << "it grows round its own place";
+
+    Input& in = engine.input();
+    pointer(Vec2(1152 + 70, 216), true);  // outside the 100-pixel button, inside the grown one
+    frame();
+    EXPECT_TRUE(in.button("Jump"));
+    pointer(Vec2(1152 + 70, 216), false);
+    frame();
+
+    pointer(Vec2(256, 216), true);
+    frame();
+    pointer(Vec2(256 + 90, 216), true);  // full travel before; half of the grown stick's
+    frame();
+    EXPECT_NEAR(in.axis("Horizontal"), 90 / (90 * 1.5f), 0.01f);
+    pointer(Vec2(256 + 90, 216), false);
+    frame();
+
+    pointer(Vec2(900, 400), true);
+    frame();
+    pointer(Vec2(920, 400), true);
+    frame();
+    EXPECT_NEAR(in.axis("Mouse X"), 20 * look->sensitivity, 1e-4f);
+
+    engine.settings().setFloat(kTouchSizeKey, 9);  // out of range: the largest size
+    tc->refresh();
+    EXPECT_FLOAT_EQ(g->scale, kMaxTouchSize);
 }
 
 }  // namespace
