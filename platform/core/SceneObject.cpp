@@ -76,6 +76,7 @@ std::uint64_t SceneObject::nextWorldStamp() {
 void SceneObject::stampWorld(std::uint64_t stamp) {
     // A move of an object moves its whole subtree in the world.
     worldVersion_ = stamp;
+    if (moveWatchers_ > 0) ++watchedMoveEpoch_;
     for (auto& ch : children_) ch->stampWorld(stamp);
 }
 

@@ -38,8 +38,12 @@ public:
     /// Physics and render layer, 0 to kLayerCount - 1 (clamped).
     int layer() const { return layer_; }
     void setLayer(int layer) {
+        const int was = layer_;
         layer_ = layer < 0 ? 0 : (layer >= kLayerCount ? kLayerCount - 1 : layer);
+        if (layer_ != was) ++layerEpoch_;
     }
+    /// Counts layer changes of every object of every engine.
+    static std::uint64_t layerEpoch() { return layerEpoch_; }
     /// Slash-separated names from the scene root ("Canvas/Pause/Title").
     std::string path() const;
 
@@ -111,6 +115,12 @@ public:
     /// Counts transform changes of every object of every engine: a service that finds it
     /// unchanged since its last look knows that nothing has moved (physics queries).
     static std::uint64_t transformEpoch() { return transformEpoch_; }
+    /// A service that keeps what an object's world transform was (the physics world's
+    /// colliders at rest) watches it: while anyone does, a change of its world transform (its
+    /// own move, an ancestor's, a new parent) bumps watchedMoveEpoch(). Calls pair up; the
+    /// service that finds the epoch unchanged knows that none of its watched objects moved.
+    void watchMoves(bool on) { moveWatchers_ += on ? 1 : -1; }
+    static std::uint64_t watchedMoveEpoch() { return watchedMoveEpoch_; }
 
     // ---- Components ----
     template <class T, class... Args>
@@ -156,6 +166,8 @@ private:
         stampWorld(nextWorldStamp());
     }
     static inline std::uint64_t transformEpoch_ = 0;
+    static inline std::uint64_t watchedMoveEpoch_ = 0;
+    static inline std::uint64_t layerEpoch_ = 0;
     void stampWorld(std::uint64_t stamp);
     static std::uint64_t nextWorldStamp();
     void attachComponent(const std::shared_ptr<ScriptComponent>& c, const TypeInfo& type);
@@ -179,6 +191,7 @@ private:
     Vec3 localScale_{1, 1, 1};
     std::uint64_t transformVersion_ = 0;
     std::uint64_t worldVersion_ = nextWorldStamp();
+    int moveWatchers_ = 0;
 };
 
 // ---- Template members ----

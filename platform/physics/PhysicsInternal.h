@@ -145,6 +145,8 @@ struct PhysicsWorld::Impl {
     // Transform tracking: `moving` is checked before every query and step, `resting` at frame
     // starts and steps.
     std::vector<Tracker> moving, resting;
+    // The objects' move and layer epochs when the resting list was last checked.
+    std::uint64_t restingMoves = ~std::uint64_t{0}, restingLayers = ~std::uint64_t{0};
     std::uint64_t frame = 0;
 
     // Touching pairs: key -> last step seen; trigger flag.

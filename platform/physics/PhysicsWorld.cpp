@@ -392,6 +392,7 @@ void PhysicsWorld::Impl::untrack(std::vector<Tracker>& list, int index) {
 
 void PhysicsWorld::Impl::untrackRec(ColliderRec& r) {
     if (r.track < 0) return;
+    if (!r.moving) resting[static_cast<std::size_t>(r.track)].object->watchMoves(false);
     untrack(r.moving ? moving : resting, r.track);
     r.track = -1;
 }
@@ -441,6 +442,7 @@ void PhysicsWorld::Impl::checkList(std::vector<Tracker>& list, bool promote) {
         if (check(list[i], true) && promote) {
             Tracker t = list[i];
             untrack(list, static_cast<int>(i));
+            t.object->watchMoves(false);
             t.rec->moving = true;
             t.rec->track = static_cast<int>(moving.size());
             moving.push_back(t);
@@ -452,7 +454,13 @@ void PhysicsWorld::Impl::checkList(std::vector<Tracker>& list, bool promote) {
 
 void PhysicsWorld::Impl::syncAll() {
     checkList(moving, false);
+    // The resting colliders' objects are watched: while none of them moved and no layer
+    // changed, none of them needs looking at.
+    const std::uint64_t moves = SceneObject::watchedMoveEpoch(), layers = SceneObject::layerEpoch();
+    if (moves == restingMoves && layers == restingLayers) return;
     checkList(resting, true);
+    restingMoves = moves;
+    restingLayers = layers;
 }
 
 void PhysicsWorld::Impl::rebalanceStaticTree() {
@@ -909,6 +917,7 @@ void PhysicsWorld::beginFrame() {
             m.untrack(m.moving, static_cast<int>(i));
             copy.rec->moving = false;
             copy.rec->track = static_cast<int>(m.resting.size());
+            copy.object->watchMoves(true);
             m.resting.push_back(copy);
             continue;
         }
