@@ -193,6 +193,49 @@ TEST_F(PhysicsTest, RaycastAnyFindsAnAcceptedHitAndStaticOnlyPassesOverBodies) {
     EXPECT_FALSE(world.raycastAny(o, x, 20, {}, Any::All, layerBit(3)));
 }
 
+TEST_F(PhysicsTest, CollidersAtRestFollowTheirObjectsWhenTheyMoveAgain) {
+    // Walls that rested long, moved afterwards from code: by the object itself, by its
+    // parent, by a new parent; and one put on another layer. Each ray looks after a frame.
+    SceneObject* own = make("Own", Vec3(0, 0, 5));
+    box(own, Vec3(1));
+    SceneObject* parent = make("Parent", Vec3(0, 0, 0));
+    SceneObject* child = make("Child", Vec3(3, 0, 5));
+    child->setParent(parent, true);
+    box(child, Vec3(1));
+    SceneObject* holder = make("Holder", Vec3(6, 0, 0));
+    SceneObject* loose = make("Loose", Vec3(6, 0, 5));
+    box(loose, Vec3(1));
+    SceneObject* layered = make("Layered", Vec3(9, 0, 5));
+    box(layered, Vec3(1));
+    for (int i = 0; i < 20; ++i) frame();
+    const Vec3 down(0, -1, 0);
+    auto hitAt = [&](float x, float z, std::uint32_t mask = kDefaultQueryLayers) {
+        RaycastHit h;
+        return world.raycast(Vec3(x, 5, z), down, 10, &h, mask) ? h.object : nullptr;
+    };
+    ASSERT_EQ(hitAt(0, 5), own);
+    ASSERT_EQ(hitAt(3, 5), child);
+    ASSERT_EQ(hitAt(6, 5), loose);
+    own->setPosition(Vec3(0, 0, -5));
+    parent->setPosition(Vec3(0, 0, -10));
+    loose->setParent(holder, true);
+    holder->setPosition(Vec3(6, 0, -10));
+    layered->setLayer(5);
+    frame();
+    EXPECT_EQ(hitAt(0, 5), nullptr);
+    EXPECT_EQ(hitAt(0, -5), own);
+    EXPECT_EQ(hitAt(3, 5), nullptr);
+    EXPECT_EQ(hitAt(3, -5), child);
+    EXPECT_EQ(hitAt(6, -5), loose);
+    EXPECT_EQ(hitAt(9, 5, layerBit(0)), nullptr);
+    EXPECT_EQ(hitAt(9, 5, layerBit(5)), layered);
+    // At rest again, then once more.
+    for (int i = 0; i < 20; ++i) frame();
+    parent->setPosition(Vec3(0, 0, 0));
+    frame();
+    EXPECT_EQ(hitAt(3, 5), child);
+}
+
 TEST_F(PhysicsTest, RaycastAllReportsAMeshColliderOnceAtItsNearestHit) {
     // A closed cube as a mesh: the ray crosses two of its triangles.
     auto mesh = std::make_shared<TriangleMesh>();
