@@ -70,6 +70,13 @@ TEST_F(Occlusion, OnlyStaticGeometryBetweenListenerAndSourceMuffles) {
     EXPECT_FLOAT_EQ(heard(), 1) << "a wall in between";
     w->object().setPosition(Vec3(3, 0, 8));
     EXPECT_FLOAT_EQ(heard(), 0) << "the wall moved aside";
+    // Stopped (the service lets it go) and played again, twice in a frame: still followed.
+    voice->stop();
+    heard();
+    voice->play();
+    voice->play();
+    w->object().setPosition(Vec3(3, 0, 0));
+    EXPECT_FLOAT_EQ(heard(), 1) << "played again behind the wall";
 }
 
 }  // namespace
