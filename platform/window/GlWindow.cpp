@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include "platform/window/SanitizerPins.h"
+
 namespace heist {
 
 GlWindow::~GlWindow() {
@@ -12,6 +14,7 @@ GlWindow::~GlWindow() {
 bool GlWindow::open(const Options& o, std::string& error) {
     // Ctrl-C and SIGTERM are the game's own (platform/core/Interrupt.h), not a window close.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    pinGlDriversForLeakChecks();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         // Game controllers are optional; a machine without the joystick subsystem still plays.
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

@@ -161,7 +161,8 @@ TEST_F(TownRun, TheFirstAidKitOnTheHeistShopsCounterHealsAHurtPlayerOnce) {
     ASSERT_NE(at("Shops/MedKit"), nullptr);
     EXPECT_EQ(player->hitPoints, 100);
     player->TakeDamage(60);
-    EXPECT_EQ(useAt(kitAt), at("Shops/MedKit"));
+    SceneObject* kit = at("Shops/MedKit");
+    EXPECT_EQ(useAt(kitAt), kit);
     run(0.1);
     EXPECT_EQ(player->hitPoints, 90);
     EXPECT_EQ(at("Shops/MedKit"), nullptr);
