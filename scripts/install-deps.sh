@@ -9,6 +9,7 @@ PACKAGES=(
   libgl1-mesa-dri xvfb xauth libbackward-cpp-dev libdw-dev
   libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libpugixml-dev libavcodec-dev libavformat-dev libswscale-dev libswresample-dev ffmpeg
+  gnuplot-nox
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,5 +1,7 @@
 #include "tools/economy/EconomyTable.h"
 
+#include <algorithm>
+#include <climits>
 #include <iomanip>
 #include <sstream>
 
@@ -55,7 +57,8 @@ std::optional<int> playsToAfford(int price, int atHand, int perPlay) {
     if (atHand >= price) return 0;
     if (perPlay <= 0) return std::nullopt;
     const long long shortBy = static_cast<long long>(price) - atHand;
-    return static_cast<int>((shortBy + perPlay - 1) / perPlay);
+    const long long n = (shortBy + perPlay - 1) / perPlay;
+    return static_cast<int>(std::min<long long>(n, INT_MAX));
 }
 
 int bestReplay(const std::vector<MissionEconomy>& missions, std::size_t upTo) {
@@ -119,9 +122,13 @@ void printEconomy(const CareerEconomy& c, std::ostream& out) {
         out << " " << firstAffordable(c, i) << "\n";
     }
     auto row = [&](const std::string& title, auto value) {
-        out << "  " << std::left << std::setw(nameWidth + 14) << title << "         " << std::right;
-        for (std::size_t k = 0; k < c.missions.size(); ++k) out << std::setw(5) << value(k) << " ";
-        out << "\n";
+        std::ostringstream line;
+        line << "  " << std::left << std::setw(nameWidth + 14) << title << "         "
+             << std::right;
+        for (std::size_t k = 0; k < c.missions.size(); ++k) line << std::setw(5) << value(k) << " ";
+        std::string text = line.str();
+        text.erase(text.find_last_not_of(' ') + 1);
+        out << text << "\n";
     };
     row("replay of (mission)", [&](std::size_t k) {
         const int b = bestReplay(c.missions, k);

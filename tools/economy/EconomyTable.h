@@ -55,7 +55,7 @@ struct CareerEconomy {
 };
 
 /// Plays of a mission paying `perPlay` until `atHand` reaches `price`: 0 when it already does,
-/// nothing (never) when a play pays nothing.
+/// nothing (never) when a play pays nothing. Saturates at INT_MAX.
 [[nodiscard]] std::optional<int> playsToAfford(int price, int atHand, int perPlay);
 
 /// The best-paying mission to replay after mission `upTo`: the won mission from 0 to `upTo`
