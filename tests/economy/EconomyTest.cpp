@@ -16,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/store/SqliteSettingsStore.h"
 #include "progress/SavedKeys.h"
+#include "tools/economy/EconomyCareer.h"
 #include "tools/economy/EconomyCommand.h"
 #include "tools/economy/EconomyPlot.h"
 #include "tools/economy/EconomyTable.h"
@@ -263,7 +264,47 @@ TEST(EconomyCommandLine, BadOptionsAndUnwritablePlotsAreRefusedBeforeAnythingIsP
     EXPECT_TRUE(out.str().empty());
 }
 
+TEST(EconomyCareer, TheFirstMissionsBuyTheirToolsAndTheirReplaysPayRewardAndLoot) {
+    LogCapture quiet;
+    TempDir t;
+    CareerOptions o;
+    o.seed = 3;
+    o.dataDir = (t.dir / "save").string();
+    o.scratchDir = t.dir.string();
+    o.missions = 2;
+    std::ostringstream progress;
+    const CareerEconomy c = playCareer(o, progress);
+    ASSERT_EQ(c.missions.size(), 2u) << progress.str();
+    const MissionEconomy& first = c.missions[0];
+    EXPECT_TRUE(first.won) << first.why;
+    EXPECT_EQ(first.coinsBefore, 500);  // the first start's grant, before the play
+    EXPECT_EQ(first.bought, std::vector<std::string>{"Universal hacking tool"});
+    EXPECT_EQ(first.spent, 500);
+    // A replay pays at least the reward: the tool is owned, so nothing is spent on it again.
+    ASSERT_TRUE(first.replayPays) << first.replayWhy;
+    EXPECT_GE(*first.replayPays, first.earned);
+    EXPECT_TRUE(c.missions[1].won) << c.missions[1].why;
+    ASSERT_TRUE(c.missions[1].replayPays) << c.missions[1].replayWhy;
+    // The shop as the game loaded it: four tools, five weapons, the characters that cost.
+    ASSERT_GE(c.items.size(), 9u);
+    EXPECT_EQ(c.items[2].name, "ATM hacking device");
+    EXPECT_EQ(c.items[2].neededBy, -1);  // mission 2 was not reached
+    EXPECT_EQ(c.items[0].neededBy, 0);
+    EXPECT_TRUE(c.warnings.empty());
+    EXPECT_NE(progress.str().find("a replay pays"), std::string::npos) << progress.str();
+    // The replays played on copies: the career's save is as the second mission left it.
+    auto save = SqliteSettingsStore::openForReading((t.dir / "save" / "settings.db").string());
+    EXPECT_EQ(save->getInt(keys::TotalCoinsEarned, -1), c.missions[1].coins);
+    EXPECT_EQ(save->getInt(keys::TotalLevelsUnlocked, -1), 2);
+    EXPECT_FALSE(fs::exists(t.dir / "after-0"));
+}
+
 TEST(EconomyCommand, TheShippedCareerPrintsTenMissionsAndWritesItsPlotOnAScratchSave) {
+#ifdef HEIST_SANITIZED
+    // Twenty plays take minutes under the sanitizers; they play the career's code on two
+    // missions above, and the release build runs the whole command.
+    GTEST_SKIP() << "the whole career runs in the release build";
+#endif
     LogCapture quiet;
     TempDir t;
     // The player's save would be here: the command must not make or touch it.
