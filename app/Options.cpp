@@ -55,7 +55,12 @@ void printUsage(std::ostream& os) {
           "  heist validate [DIR]                    check every scene file and template\n"
           "  heist check-missions [DIR]              check that every mission can be won in time\n"
           "  heist settings list|get KEY|set KEY int|float|string VALUE [--data-dir DIR]\n"
-          "  heist crashes list|show [N]|clear [--data-dir DIR]\n";
+          "  heist crashes list|show [N]|clear [--data-dir DIR]\n"
+          "  heist replay FILE [--verify | --headless | --screenshot FILE.png --seconds S]\n"
+          "  heist bot --mission N | --all [--seed S] [--data-dir DIR] [--record DIR] "
+          "[--verbose]\n"
+          "  heist ads inspect FILE|ADDRESS [--placement P]\n"
+          "  heist analytics push|report [--collector ADDRESS]\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::ostream& err) {

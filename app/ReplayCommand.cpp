@@ -6,8 +6,10 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 #include "app/Game.h"
+#include "app/Options.h"
 #include "heist_revision.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Interrupt.h"
@@ -154,22 +156,37 @@ bool verifyReplay(Engine& engine, const ReplayFile& replay, std::string& differe
 }
 
 int runReplayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::string file;
+    constexpr const char* kUsage =
+        "heist: usage: heist replay FILE [--verify | --headless | --screenshot FILE.png "
+        "--seconds S]\n";
+    std::string file, screenshot;
+    std::optional<double> seconds;
     bool verify = false, headless = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--verify")
+        if (args[i] == "--verify") {
             verify = true;
-        else if (args[i] == "--headless")
+        } else if (args[i] == "--headless") {
             headless = true;
-        else if (file.empty() && !args[i].starts_with("--"))
+        } else if (args[i] == "--screenshot" && i + 1 < args.size() && screenshot.empty()) {
+            screenshot = args[++i];
+        } else if (args[i] == "--seconds" && i + 1 < args.size() && !seconds) {
+            double v = 0;
+            if (!parseDecimal(args[++i], 0, 1e7, v)) {
+                err << "heist: --seconds needs a plain number from 0 to 10000000, not '" << args[i]
+                    << "'\n";
+                return 2;
+            }
+            seconds = v;
+        } else if (file.empty() && !args[i].starts_with("--")) {
             file = args[i];
-        else {
-            err << "heist: usage: heist replay FILE [--verify] [--headless]\n";
+        } else {
+            err << kUsage;
             return 2;
         }
     }
-    if (file.empty()) {
-        err << "heist: usage: heist replay FILE [--verify] [--headless]\n";
+    if (file.empty() || (!screenshot.empty() && (verify || headless || !seconds)) ||
+        (screenshot.empty() && seconds)) {
+        err << kUsage;
         return 2;
     }
     std::string error;
@@ -213,7 +230,19 @@ int runReplayCommand(const std::vector<std::string>& args, std::ostream& out, st
     player.setActionRunner(runAction);
     const auto start = std::chrono::steady_clock::now();
     std::size_t checks = 0;
-    if (verify || headless) {
+    if (!screenshot.empty()) {
+#ifdef HEIST_HAS_WINDOW
+        ScreenshotOptions so;
+        so.path = screenshot;
+        so.seconds = *seconds;
+        so.contentDir = content;
+        so.replayStep = [&player](Engine& e) { return player.stepFrame(e); };
+        return renderScreenshot(*engine, so, nullptr);
+#else
+        err << "heist: screenshots need the windowed build\n";
+        return 2;
+#endif
+    } else if (verify || headless) {
         while (!player.finished() && !interruptSignal()) {
             player.stepFrame(*engine);
             if (!verify) continue;

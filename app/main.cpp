@@ -261,6 +261,14 @@ int main(int argc, char** argv) {
 #else
         std::cout << "heist: this build has no window; running the headless demo\n";
 #endif
+#ifdef HEIST_HAS_BOT
+        // The demo is the walkthrough bot playing the first mission through the player's own
+        // controls on a scratch save, with the game's whole log.
+        std::cout
+            << "heist: the walkthrough bot plays mission 0 (heist bot --mission 0 --verbose)\n"
+            << std::flush;
+        return runBotCommand({"bot", "--mission", "0", "--verbose"}, std::cout, std::cerr);
+#endif
         o->headless = true;
         o->demo = true;
         if (o->script.empty()) o->script = defaultContentDir() + "/demo/demo.script";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "npc/PerceptionLog.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/core/Codecs.h"
@@ -218,6 +219,9 @@ Routine AI::SpawnNPC() {
         attackRange = 2048;
         if (SceneObject* p = playerObj.get())
             lastVisibleTargetPosition = p->position() + p->up() * targetEyeHeight;
+        // A hunter knows where the player is from the start: its record says so, so that the
+        // failure screen can name it.
+        PerceptionLog::record(*this, true);
         attackRoutine_ = startRoutine(AttackTarget(), "AttackTarget");
         speedAmt = runSpeed;
         if (SceneObject* p = playerObj.get()) TravelToPoint(p->position());

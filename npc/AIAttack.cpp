@@ -190,7 +190,9 @@ Routine AI::RotateTowards(Vec3 position, float rotationSpeed, float turnTimer, b
         const Vec3 pos = object().position();
         const float dx = aim.x - pos.x;
         const float dz = aim.z - pos.z;
-        if (dx == 0 || dz == 0) break;
+        // Only an aim straight above or below leaves no way to face: a target merely level
+        // with the guard along x or z is still turned to.
+        if (dx == 0 && dz == 0) break;
         const Quat want = glm::angleAxis(std::atan2(dx, dz), Vec3(0, 1, 0));
         const float f = std::clamp(rotationSpeed * engine().time().delta, 0.f, 1.f);
         const Quat q = glm::slerp(object().rotation(), want, f);

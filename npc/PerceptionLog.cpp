@@ -30,12 +30,13 @@ std::string vec(const Vec3& v) {
 }
 }  // namespace
 
-void PerceptionLog::record(AI& g) {
+void PerceptionLog::record(AI& g, bool hunting) {
     PerceptionRecord r;
     r.valid = true;
     r.guard = g.object().name();
     r.time = static_cast<float>(g.engine().time().gameTime);
-    r.heard = !(g.target && g.targetVisible);
+    r.hunting = hunting;
+    r.heard = !hunting && !(g.target && g.targetVisible);
     r.eye = g.eyePoint();
     SceneObject* tgt = g.target.get();
     SceneObject* player = g.playerObj.get();
@@ -80,17 +81,20 @@ void PerceptionLog::record(AI& g) {
 
 std::string PerceptionLog::logLine(const PerceptionRecord& r) {
     std::string s = "perception: " + r.guard + " at " + fmt("%.2f", r.time) + " s " +
-                    (r.heard ? "heard " : "saw ") + (r.target.empty() ? "nothing" : r.target) +
-                    (r.peeking ? " (peeking)" : "") + " at " + fmt("%.1f", r.distance) + " m, " +
-                    fmt("%.0f", r.angle) + " deg off forward; eye " + vec(r.eye) + ", aim " +
-                    vec(r.aim) + "; player " + (r.stance.empty() ? "unknown" : r.stance) +
-                    ", lean " + fmt("%.2f", r.lean);
+                    (r.hunting ? "hunts "
+                     : r.heard ? "heard "
+                               : "saw ") +
+                    (r.target.empty() ? "nothing" : r.target) + (r.peeking ? " (peeking)" : "") +
+                    " at " + fmt("%.1f", r.distance) + " m, " + fmt("%.0f", r.angle) +
+                    " deg off forward; eye " + vec(r.eye) + ", aim " + vec(r.aim) + "; player " +
+                    (r.stance.empty() ? "unknown" : r.stance) + ", lean " + fmt("%.2f", r.lean);
     if (r.heard) s += "; weapon " + r.weapon + ", range " + fmt("%.0f", r.range) + " m";
     return s;
 }
 
 std::string PerceptionLog::failureLine(const PerceptionRecord& r) {
     if (!r.valid) return {};
+    if (r.hunting) return "Hunted down by " + r.guard + ", sent after you";
     if (r.heard) {
         if (r.weapon == "a fight") return "Heard by " + r.guard + " over a fight nearby";
         return "Heard by " + r.guard + " at " + fmt("%.1f", r.distance) + " m: your " +

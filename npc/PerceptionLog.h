@@ -17,6 +17,7 @@ struct PerceptionRecord {
     std::string guard;     ///< the guard's object name
     float time = 0;        ///< game seconds
     bool heard = false;    ///< heard (a shot, a fight) rather than seen
+    bool hunting = false;  ///< sent after the player (a hunter): neither seen nor heard
     std::string target;    ///< name of what it engaged ("Player", a character's name)
     bool peeking = false;  ///< the target was the player's lean object
     float distance = 0;    ///< eye point to aim point, world units
@@ -32,8 +33,9 @@ struct PerceptionRecord {
 class PerceptionLog {
 public:
     /// Makes the record of `guard` starting an engagement now, keeps it on the guard and as
-    /// the engine's last, and writes its log line.
-    static void record(AI& guard);
+    /// the engine's last, and writes its log line. `hunting`: the guard was sent after the
+    /// player rather than noticing him.
+    static void record(AI& guard, bool hunting = false);
     /// The debug-log line of a record ("perception: Guard 3 seen Player at 12.4 m ...").
     static std::string logLine(const PerceptionRecord& r);
     /// The one line for the failure screen ("Seen by Guard 3 at 12.4 m, 18° off his view").

@@ -14,20 +14,9 @@ start=$SECONDS
 builds=("$@")
 [ ${#builds[@]} -gt 0 ] || builds=(build-release)
 
-packages=(clickhouse-server clickhouse-client curl)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  echo "clickhouse-tests: installing ${missing[*]}"
-  t=$SECONDS
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-  echo "clickhouse-tests: installed in $((SECONDS - t)) s"
-fi
+t=$SECONDS
+bash scripts/apt-install.sh clickhouse-server clickhouse-client curl >/dev/null
+echo "clickhouse-tests: packages ready in $((SECONDS - t)) s"
 
 port=${HEIST_CLICKHOUSE_TEST_PORT:-18124}
 dir=$(mktemp -d)

@@ -23,25 +23,15 @@ fs::path scratch(const char* what) {
            ("heist-bot-bench-" + std::string(what) + "-" + std::to_string(::getpid()));
 }
 
-void report(benchmark::State& st, double game, double wall, double playGame, double playWall,
-            double think, int won, int played) {
-    st.counters["simulated s per wall s"] = wall > 0 ? game / wall : 0;
-    st.counters["play: simulated s per wall s"] = playWall > 0 ? playGame / playWall : 0;
-    st.counters["bot's share of play %"] = playWall > 0 ? 100 * think / playWall : 0;
-    st.counters["wall s"] = wall / static_cast<double>(st.iterations());
-    st.counters["won"] = won;
-    st.counters["played"] = played;
-}
-
-void oneMission(benchmark::State& st) {
-    Log::setSink([](LogLevel, std::string_view) {});
+/// The figures of every mission played in a case.
+struct Tally {
     double game = 0, wall = 0, playGame = 0, playWall = 0, think = 0;
     int won = 0, played = 0;
-    const fs::path dir = scratch("mission");
-    for (auto _ : st) {
-        fs::remove_all(dir);
+
+    /// Plays mission `m` on the save in `dir`; answers whether it was won.
+    bool play(int m, const fs::path& dir) {
         BotMissionOptions o;
-        o.mission = 0;
+        o.mission = m;
         o.dataDir = dir.string();
         const BotResult r = playMission(o);
         game += r.gameSeconds;
@@ -51,35 +41,42 @@ void oneMission(benchmark::State& st) {
         think += r.thinkWall;
         won += r.won ? 1 : 0;
         ++played;
+        return r.won;
+    }
+
+    void report(benchmark::State& st) const {
+        st.counters["simulated s per wall s"] = wall > 0 ? game / wall : 0;
+        st.counters["play: simulated s per wall s"] = playWall > 0 ? playGame / playWall : 0;
+        st.counters["bot's share of play %"] = playWall > 0 ? 100 * think / playWall : 0;
+        st.counters["wall s"] = wall / static_cast<double>(st.iterations());
+        st.counters["won"] = won;
+        st.counters["played"] = played;
+    }
+};
+
+void oneMission(benchmark::State& st) {
+    Log::setSink([](LogLevel, std::string_view) {});
+    Tally t;
+    const fs::path dir = scratch("mission");
+    for (auto _ : st) {
+        fs::remove_all(dir);
+        t.play(0, dir);
     }
     fs::remove_all(dir);
-    report(st, game, wall, playGame, playWall, think, won, played);
+    t.report(st);
 }
 
 void career(benchmark::State& st) {
     Log::setSink([](LogLevel, std::string_view) {});
-    double game = 0, wall = 0, playGame = 0, playWall = 0, think = 0;
-    int won = 0, played = 0;
+    Tally t;
     const fs::path dir = scratch("career");
     for (auto _ : st) {
         fs::remove_all(dir);
-        for (int m = 0; m < 10; ++m) {
-            BotMissionOptions o;
-            o.mission = m;
-            o.dataDir = dir.string();
-            const BotResult r = playMission(o);
-            game += r.gameSeconds;
-            wall += r.wallSeconds;
-            playGame += r.playGame;
-            playWall += r.playWall;
-            think += r.thinkWall;
-            won += r.won ? 1 : 0;
-            ++played;
-            if (!r.won) break;
+        for (int m = 0; m < 10 && t.play(m, dir); ++m) {
         }
     }
     fs::remove_all(dir);
-    report(st, game, wall, playGame, playWall, think, won, played);
+    t.report(st);
 }
 
 BENCHMARK(oneMission)

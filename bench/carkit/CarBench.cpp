@@ -187,14 +187,8 @@ int main(int argc, char** argv) {
     using namespace heist::bench;
     initializeInterleaved(argc, argv);
     checkSameMotion();
-    auto reg = [](const char* name, void (*fn)(benchmark::State&)) {
-        benchmark::RegisterBenchmark(name, fn)
-            ->Unit(benchmark::kMicrosecond)
-            ->Repetitions(9)
-            ->ReportAggregatesOnly(true);
-    };
-    reg("one driven car, physics step/ours", ourStep);
-    reg("one driven car, physics step/raw", rawStep);
+    registerRepeated("one driven car, physics step/ours", ourStep);
+    registerRepeated("one driven car, physics step/raw", rawStep);
     PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

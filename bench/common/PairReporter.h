@@ -71,4 +71,12 @@ inline void initializeInterleaved(int argc, char** argv) {
     benchmark::Initialize(&n, args.data());
 }
 
+/// Registers a case timed in microseconds over nine repetitions, reporting their aggregates.
+inline void registerRepeated(const char* name, void (*fn)(benchmark::State&)) {
+    benchmark::RegisterBenchmark(name, fn)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(9)
+        ->ReportAggregatesOnly(true);
+}
+
 }  // namespace heist::bench

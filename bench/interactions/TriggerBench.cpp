@@ -225,20 +225,11 @@ private:
 int main(int argc, char** argv) {
     using namespace heist::bench;
     initializeInterleaved(argc, argv);
-    auto reg = [](const char* name, void (*fn)(benchmark::State&)) {
-        benchmark::RegisterBenchmark(name, fn)
-            ->Unit(benchmark::kMicrosecond)
-            ->Repetitions(9)
-            ->ReportAggregatesOnly(true);
-    };
     // "ours" is the level with the relays, "raw" the same volumes bare: the ratio above 1 is
     // what the relays and their bound calls add to a step.
-    reg("500 volumes, 50 walkers, physics step/ours", relayStep);
-    reg("500 volumes, 50 walkers, physics step/raw", bareStep);
-    benchmark::RegisterBenchmark("our callbacks of 1000 recorded steps, replayed", replayCallbacks)
-        ->Unit(benchmark::kMicrosecond)
-        ->Repetitions(9)
-        ->ReportAggregatesOnly(true);
+    registerRepeated("500 volumes, 50 walkers, physics step/ours", relayStep);
+    registerRepeated("500 volumes, 50 walkers, physics step/raw", bareStep);
+    registerRepeated("our callbacks of 1000 recorded steps, replayed", replayCallbacks);
     ShareReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

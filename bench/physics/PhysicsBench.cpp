@@ -263,18 +263,12 @@ int main(int argc, char** argv) {
     using namespace heist::bench;
     initializeInterleaved(argc, argv);
     checkFreshness();
-    auto reg = [](const char* name, void (*fn)(benchmark::State&)) {
-        benchmark::RegisterBenchmark(name, fn)
-            ->Unit(benchmark::kMicrosecond)
-            ->Repetitions(9)
-            ->ReportAggregatesOnly(true);
-    };
-    reg("raycastAll 15 m, 2000 static + 100 moving/ours", ourAllHits);
-    reg("raycastAll 15 m, 2000 static + 100 moving/raw", rawAllHits);
-    reg("raycast nearest 15 m/ours", ourNearest);
-    reg("raycast nearest 15 m/raw", rawNearest);
-    reg("move one capsule, then raycastAll 15 m/ours", ourAfterMove);
-    reg("move one capsule, then raycastAll 15 m/raw", rawAfterMove);
+    registerRepeated("raycastAll 15 m, 2000 static + 100 moving/ours", ourAllHits);
+    registerRepeated("raycastAll 15 m, 2000 static + 100 moving/raw", rawAllHits);
+    registerRepeated("raycast nearest 15 m/ours", ourNearest);
+    registerRepeated("raycast nearest 15 m/raw", rawNearest);
+    registerRepeated("move one capsule, then raycastAll 15 m/ours", ourAfterMove);
+    registerRepeated("move one capsule, then raycastAll 15 m/raw", rawAfterMove);
     PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     perRayMedians();

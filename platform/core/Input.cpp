@@ -43,8 +43,7 @@ void Input::setOverlayAxis(std::string_view name, float v) {
     overlayAxes_[std::string(name)] = v;
 }
 
-void Input::setOverlayButton(std::string_view name, bool down) {
-    auto& b = overlayButtons_[std::string(name)];
+void Input::press(ButtonState& b, bool down) {
     if (b.held == down) return;
     b.held = down;
     if (down)
@@ -53,14 +52,12 @@ void Input::setOverlayButton(std::string_view name, bool down) {
         b.up = true;
 }
 
+void Input::setOverlayButton(std::string_view name, bool down) {
+    press(overlayButtons_[std::string(name)], down);
+}
+
 void Input::setButton(std::string_view name, bool down) {
-    auto& b = buttons_[std::string(name)];
-    if (b.held == down) return;
-    b.held = down;
-    if (down)
-        b.down = true;
-    else
-        b.up = true;
+    press(buttons_[std::string(name)], down);
 }
 
 void Input::newFrame() {

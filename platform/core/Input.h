@@ -73,6 +73,8 @@ private:
         bool up = false;
         bool changedThisFrame = false;
     };
+    /// Holds or releases `b`, noting the edge for this frame.
+    static void press(ButtonState& b, bool down);
     std::map<std::string, float, std::less<>> axes_, overlayAxes_;
     std::map<std::string, ButtonState, std::less<>> buttons_, overlayButtons_;
     std::set<std::string, std::less<>> declaredAxes_, declaredButtons_;

@@ -283,7 +283,20 @@ int renderScreenshot(Engine& engine, const ScreenshotOptions& opts, const FrameH
         RendererAttachment attach(engine, opts.contentDir);
         GlRenderer& r = attach.renderer();
         const double step = 1.0 / 60;
-        long frames = std::max(1L, std::lround(std::max(opts.seconds, 0.0) / step));
+        if (opts.replayStep) {
+            // The recording sets each frame's duration: run to the moment asked for, then
+            // draw one more frame of it (or the last one again once it has ended).
+            bool more = true;
+            while (more && engine.time().realTime < opts.seconds && !engine.quitRequested()) {
+                more = opts.replayStep(engine);
+                MainLoopPulse::frameDone(engine);
+            }
+            r.drawing = true;
+            if (!more || !opts.replayStep(engine)) engine.step(0.0);
+            MainLoopPulse::frameDone(engine);
+        }
+        long frames =
+            opts.replayStep ? 0 : std::max(1L, std::lround(std::max(opts.seconds, 0.0) / step));
         for (long i = 0; i < frames; ++i) {
             if (perFrame) perFrame(engine, static_cast<double>(i) * step);
             bool last = i == frames - 1 || engine.quitRequested();

@@ -42,6 +42,9 @@ struct ScreenshotOptions {
     int width = 1280, height = 720;  ///< picture size, pixels
     double seconds = 1;              ///< game runs this long (fixed 1/60 s frames) first
     std::string contentDir = "content";
+    /// When set, each frame is stepped by this instead (a recording played back, its own
+    /// frame durations) until `seconds` of run time or the recording's end; false ends it.
+    std::function<bool(Engine&)> replayStep;
 };
 
 /// True when a window can be shown: a display is set (DISPLAY, WAYLAND_DISPLAY, or an explicit

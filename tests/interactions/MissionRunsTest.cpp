@@ -149,6 +149,24 @@ TEST_F(TownRun, TheHeistShopWorksWithTheGamepad) {
     EXPECT_FALSE(showing("Canvas/HeistShop"));
 }
 
+TEST_F(TownRun, TheFirstAidKitOnTheHeistShopsCounterHealsAHurtPlayerOnce) {
+    start(0, 500);
+    dismissObjective();
+    walk({{18, -6}, {24, -4.5f}});
+    const Vec3 kitAt(25.5f, 1.27f, -3.5f);
+    ASSERT_NE(at("Shops/MedKit"), nullptr);
+    // Unhurt: the kit stays on the counter.
+    useAt(kitAt);
+    run(0.1);
+    ASSERT_NE(at("Shops/MedKit"), nullptr);
+    EXPECT_EQ(player->hitPoints, 100);
+    player->TakeDamage(60);
+    EXPECT_EQ(useAt(kitAt), at("Shops/MedKit"));
+    run(0.1);
+    EXPECT_EQ(player->hitPoints, 90);
+    EXPECT_EQ(at("Shops/MedKit"), nullptr);
+}
+
 // The other missions' pieces in the town: each where the player finds it, reacting as it should.
 TEST_F(TownRun, MissionOneLootOnTheShelvesAndThePawnShopOpensOnArrival) {
     start(1, 0);

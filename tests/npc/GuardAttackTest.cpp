@@ -1,5 +1,6 @@
 // Engagements: spotting, chasing, turning and firing; giving up after 6 s unseen; a guard
 // without a navigation mesh; the use command; and the "Seen by" line of a lost mission.
+#include "npc/PerceptionLog.h"
 #include "npc/SeenByLine.h"
 #include "platform/core/Log.h"
 #include "platform/ui/TextLabel.h"
@@ -67,6 +68,19 @@ TEST_F(Attack, FiresOnlyInsideTheHorizontalCone) {
     placePlayer(Vec3(0, 2, 10));
     run(3);
     EXPECT_GE(unit->shotsFired, 1);
+}
+
+TEST_F(Attack, AGuardTurnsToATargetLevelWithItAlongAnAxis) {
+    // Facing +x with the player straight along +z: no x offset at all, still turned to.
+    AI* g = addGuard("Turner", Vec3(0, 0, 0), 90, [](AI&) {});
+    g->getComponent<NavAgent>()->updatePosition = false;
+    run(1.5f);
+    g->spawnTime = now() - 5;
+    placePlayer(Vec3(0, 0, 10));
+    g->target = Ref<SceneObject>(player);
+    g->targetEyeHeight = 0.5f;
+    run(3);
+    EXPECT_GT(glm::dot(g->object().forward(), Vec3(0, 0, 1)), 0.95f);
 }
 
 TEST_F(Attack, AnEngagementEndsSixSecondsAfterTheLastSight) {
@@ -158,6 +172,11 @@ TEST_F(Attack, AHunterRunsStraightAtThePlayer) {
     EXPECT_EQ(h->attackRange, 2048);
     EXPECT_TRUE(h->engaging());
     EXPECT_GT(h->object().position().z, 0.f);
+    // Neither seen nor heard: the record (and a lost mission's line) says he was hunted.
+    ASSERT_TRUE(h->lastPerception.valid);
+    EXPECT_TRUE(h->lastPerception.hunting);
+    EXPECT_EQ(PerceptionLog::failureLine(h->lastPerception),
+              "Hunted down by Hunter, sent after you");
 }
 
 }  // namespace

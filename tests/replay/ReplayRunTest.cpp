@@ -143,6 +143,21 @@ TEST_F(Replays, ASceneSwitchAtTheEndOfACheckedFrameIsNoDifference) {
     EXPECT_TRUE(verify(r, true, diff, 0, extra)) << diff;
 }
 
+/// Runs the heist command with `args` (the window through SDL's off-screen driver); answers
+/// its exit code and everything it printed.
+std::pair<int, std::string> runHeist(const std::string& args) {
+    std::string cmd = std::string("env -u DISPLAY ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen ") +
+                      HEIST_BINARY + " " + args + " 2>&1";
+    std::string output;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return {-1, "popen failed"};
+    std::array<char, 4096> buf{};
+    for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;)
+        output.append(buf.data(), n);
+    const int status = pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
 TEST_F(Replays, TheCommandRefusesARecordingOfOtherContentOrAnotherRevision) {
     ReplayFile r = record("1 quit\n", 0.5, true);
     fs::path dir = fs::temp_directory_path() / ("heist-replay-" + std::to_string(::getpid()));
@@ -161,17 +176,43 @@ TEST_F(Replays, TheCommandRefusesARecordingOfOtherContentOrAnotherRevision) {
         copy.header.contentHash = c.content;
         std::string error;
         ASSERT_TRUE(copy.save((dir / "r.replay").string(), error)) << error;
-        std::string cmd = std::string("env -u DISPLAY ALSOFT_DRIVERS=null ") + HEIST_BINARY +
-                          " replay " + (dir / "r.replay").string() + " --verify 2>&1";
-        std::string output;
-        FILE* p = popen(cmd.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::array<char, 4096> buf{};
-        for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;)
-            output.append(buf.data(), n);
-        const int status = pclose(p);
-        EXPECT_EQ(WEXITSTATUS(status), c.code) << output;
+        const auto [code, output] = runHeist("replay " + (dir / "r.replay").string() + " --verify");
+        EXPECT_EQ(code, c.code) << output;
         EXPECT_NE(output.find(c.message), std::string::npos) << output;
+    }
+    fs::remove_all(dir);
+}
+
+TEST_F(Replays, TheCommandTakesAPictureOfTheMomentAskedFor) {
+    ReplayFile r = record("1 quit\n", 0.5, true);
+    fs::path dir = fs::temp_directory_path() / ("heist-replay-shot-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string file = (dir / "r.replay").string(), png = (dir / "r.png").string();
+    std::string error;
+    ASSERT_TRUE(r.save(file, error)) << error;
+    struct Case {
+        std::string args, message;
+        int code;
+    } cases[] = {
+        {"--screenshot " + png + " --seconds 0.25", "screenshot: wrote " + png, 0},
+        {"--screenshot " + png, "usage: heist replay FILE", 2},
+        {"--seconds 0.25", "usage: heist replay FILE", 2},
+        {"--screenshot " + png + " --seconds 0.25 --verify", "usage: heist replay FILE", 2},
+        {"--screenshot " + png + " --seconds nan", "--seconds needs a plain number", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        fs::remove(png);
+        const auto [code, output] = runHeist("replay " + file + " " + c.args);
+        EXPECT_EQ(code, c.code) << output;
+        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        EXPECT_EQ(fs::exists(png), c.code == 0);
+        if (c.code == 0) {
+            std::ifstream in(png, std::ios::binary);
+            std::string signature(8, '\0');
+            in.read(signature.data(), 8);
+            EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n");
+        }
     }
     fs::remove_all(dir);
 }
