@@ -16,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/store/SqliteSettingsStore.h"
 #include "progress/SavedKeys.h"
+#include "tests/support/TempDir.h"
 #include "tools/economy/EconomyCareer.h"
 #include "tools/economy/EconomyCommand.h"
 #include "tools/economy/EconomyPlot.h"
@@ -25,21 +26,6 @@ namespace heist::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-/// A scratch directory of the test, gone afterwards.
-struct TempDir {
-    fs::path dir = fs::temp_directory_path() /
-                   ("heist-economy-test-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    TempDir() {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
 
 /// An environment variable set for the test's length.
 struct EnvVar {
@@ -205,35 +191,37 @@ fs::path fakePlotter(const fs::path& dir, const std::string& body) {
 }
 
 TEST(PlotProcess, GnuplotDrawsAPngAndAFailingOrSilentPlotterIsReported) {
-    TempDir t;
+    TempDir t("economy");
     CareerEconomy c = smallCareer();
     c.missions[2].name = "O'Hara's \"vault\"";
     const std::string gnuplot = findGnuplot();
     ASSERT_FALSE(gnuplot.empty()) << "gnuplot is not installed (scripts/install-deps.sh)";
-    const fs::path png = t.dir / "plot.png";
-    EXPECT_EQ(writePlot(c, gnuplot, t.dir.string(), png.string()), "");
+    const fs::path png = t.path() / "plot.png";
+    EXPECT_EQ(writePlot(c, gnuplot, t.path().string(), png.string()), "");
     int w = 0, h = 0;
     ASSERT_TRUE(pngSize(png.string(), w, h));
     EXPECT_EQ(w, kPlotWidth);
     EXPECT_EQ(h, kPlotHeight);
 
-    const fs::path failing = fakePlotter(t.dir, "echo 'line 3: undefined variable: x' >&2; exit 3");
-    EXPECT_EQ(writePlot(c, failing.string(), t.dir.string(), (t.dir / "a.png").string()),
+    const fs::path failing =
+        fakePlotter(t.path(), "echo 'line 3: undefined variable: x' >&2; exit 3");
+    EXPECT_EQ(writePlot(c, failing.string(), t.path().string(), (t.path() / "a.png").string()),
               "gnuplot failed (exit code 3): line 3: undefined variable: x");
-    EXPECT_FALSE(fs::exists(t.dir / "a.png"));
-    const fs::path silent = fakePlotter(t.dir, "echo 'not a picture'");
-    EXPECT_EQ(writePlot(c, silent.string(), t.dir.string(), (t.dir / "b.png").string()),
+    EXPECT_FALSE(fs::exists(t.path() / "a.png"));
+    const fs::path silent = fakePlotter(t.path(), "echo 'not a picture'");
+    EXPECT_EQ(writePlot(c, silent.string(), t.path().string(), (t.path() / "b.png").string()),
               "gnuplot wrote no PNG");
-    EXPECT_FALSE(fs::exists(t.dir / "b.png"));
-    EXPECT_NE(writePlot(c, (t.dir / "missing").string(), t.dir.string(), (t.dir / "c.png").string())
+    EXPECT_FALSE(fs::exists(t.path() / "b.png"));
+    EXPECT_NE(writePlot(c, (t.path() / "missing").string(), t.path().string(),
+                        (t.path() / "c.png").string())
                   .find("cannot run"),
               std::string::npos);
 }
 
 TEST(EconomyCommandLine, BadOptionsAndUnwritablePlotsAreRefusedBeforeAnythingIsPlayed) {
     LogCapture quiet;
-    TempDir t;
-    const std::string dir = t.dir.string();
+    TempDir t("economy");
+    const std::string dir = t.path().string();
     struct Case {
         std::vector<std::string> args;
         std::string says;
@@ -266,11 +254,11 @@ TEST(EconomyCommandLine, BadOptionsAndUnwritablePlotsAreRefusedBeforeAnythingIsP
 
 TEST(EconomyCareer, TheFirstMissionsBuyTheirToolsAndTheirReplaysPayRewardAndLoot) {
     LogCapture quiet;
-    TempDir t;
+    TempDir t("economy");
     CareerOptions o;
     o.seed = 3;
-    o.dataDir = (t.dir / "save").string();
-    o.scratchDir = t.dir.string();
+    o.dataDir = (t.path() / "save").string();
+    o.scratchDir = t.path().string();
     o.missions = 2;
     std::ostringstream progress;
     const CareerEconomy c = playCareer(o, progress);
@@ -293,10 +281,10 @@ TEST(EconomyCareer, TheFirstMissionsBuyTheirToolsAndTheirReplaysPayRewardAndLoot
     EXPECT_TRUE(c.warnings.empty());
     EXPECT_NE(progress.str().find("a replay pays"), std::string::npos) << progress.str();
     // The replays played on copies: the career's save is as the second mission left it.
-    auto save = SqliteSettingsStore::openForReading((t.dir / "save" / "settings.db").string());
+    auto save = SqliteSettingsStore::openForReading((t.path() / "save" / "settings.db").string());
     EXPECT_EQ(save->getInt(keys::TotalCoinsEarned, -1), c.missions[1].coins);
     EXPECT_EQ(save->getInt(keys::TotalLevelsUnlocked, -1), 2);
-    EXPECT_FALSE(fs::exists(t.dir / "after-0"));
+    EXPECT_FALSE(fs::exists(t.path() / "after-0"));
 }
 
 TEST(EconomyCommand, TheShippedCareerPrintsTenMissionsAndWritesItsPlotOnAScratchSave) {
@@ -306,17 +294,17 @@ TEST(EconomyCommand, TheShippedCareerPrintsTenMissionsAndWritesItsPlotOnAScratch
     GTEST_SKIP() << "the whole career runs in the release build";
 #endif
     LogCapture quiet;
-    TempDir t;
+    TempDir t("economy");
     // The player's save would be here: the command must not make or touch it.
-    const EnvVar home("XDG_DATA_HOME", (t.dir / "player").string());
-    const fs::path png = t.dir / "economy.png", kept = t.dir / "kept";
+    const EnvVar home("XDG_DATA_HOME", (t.path() / "player").string());
+    const fs::path png = t.path() / "economy.png", kept = t.path() / "kept";
     std::ostringstream out, err;
     const int code = runEconomyCommand(
         {"economy", "--plot", png.string(), "--data-dir", kept.string()}, out, err);
     const std::string s = out.str();
     EXPECT_EQ(code, 0) << s << err.str();
     EXPECT_TRUE(err.str().empty()) << err.str();
-    EXPECT_FALSE(fs::exists(t.dir / "player"));
+    EXPECT_FALSE(fs::exists(t.path() / "player"));
 
     // The career's table: a row per mission, won, in order, after its header.
     std::istringstream lines(s.substr(s.find("  #  mission")));
