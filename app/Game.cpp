@@ -35,6 +35,14 @@ std::string defaultDataDir() {
     return (fs::current_path() / ".heist-data").string();
 }
 
+std::string defaultCacheDir() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+        return (fs::path(xdg) / "heist").string();
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return (fs::path(home) / ".cache" / "heist").string();
+    return (fs::temp_directory_path() / "heist-cache").string();
+}
+
 std::string prepareDataDir(const std::string& dir) {
     std::error_code ec;
     // The save, the event file and the logs carry the player's session: a new data directory
@@ -63,7 +71,7 @@ std::unique_ptr<Engine> createGame(const GameOptions& options, std::string& erro
     AnalyticsSdk::instance().setDirectory(options.dataDir);  // empty: events are not recorded
     AnalyticsForwarding::install(*engine, options.dataDir);  // on when a collector is set
 #endif
-    installServices(*engine, options.dataDir);
+    installServices(*engine, options.dataDir, options.navCacheDir);
 
     std::string content = options.contentDir.empty() ? defaultContentDir() : options.contentDir;
     installAdServices(*engine, content, options.dataDir);

@@ -10,8 +10,11 @@ namespace heist {
 class Engine;
 
 struct GameOptions {
-    std::string contentDir;   ///< empty: the installed content (see defaultContentDir)
-    std::string dataDir;      ///< empty: keep the engine's in-memory store (tests)
+    std::string contentDir;  ///< empty: the installed content (see defaultContentDir)
+    std::string dataDir;     ///< empty: keep the engine's in-memory store (tests)
+    /// Where built navigation meshes are kept; empty: `dataDir`/navcache (none without one).
+    /// Runs on scratch saves (the bot, replays) share defaultCacheDir()/navcache instead.
+    std::string navCacheDir;
     std::string scene = "0";  ///< build index or scene name
     unsigned long long seed = 0;
     bool seeded = false;  ///< false: the default seed (kDefaultSeed), so runs repeat exactly
@@ -27,6 +30,8 @@ inline constexpr unsigned long long kDefaultSeed = 12345;
 std::string defaultContentDir();
 /// $XDG_DATA_HOME/heist, else ~/.local/share/heist.
 std::string defaultDataDir();
+/// $XDG_CACHE_HOME/heist, else ~/.cache/heist: what can be made again from the content.
+std::string defaultCacheDir();
 /// Creates the directory when missing (mode 0700). Empty string when it is a directory (even
 /// one that cannot be written), else what is wrong.
 std::string prepareDataDir(const std::string& dir);

@@ -141,7 +141,7 @@ void registerAllComponents() {
 #endif
 }
 
-void installServices(Engine& engine, const std::string& dataDir) {
+void installServices(Engine& engine, const std::string& dataDir, const std::string& navCacheDir) {
     installUi(engine);
     installAudio(engine);
 #ifdef HEIST_HAS_ANIM
@@ -170,10 +170,12 @@ void installServices(Engine& engine, const std::string& dataDir) {
     if (!engine.service<NavMeshService>()) {
         NavMeshOptions nav;
         nav.dataDir = dataDir;
+        nav.cacheDir = navCacheDir;
         engine.addService<NavMeshService>(std::make_unique<NavMeshService>(&engine, nav));
     }
 #endif
     (void)dataDir;
+    (void)navCacheDir;
 }
 
 void installAdServices(Engine& engine, const std::string& contentDir, const std::string& dataDir) {

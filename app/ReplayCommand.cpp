@@ -129,6 +129,7 @@ std::unique_ptr<Engine> startReplayGame(const ReplayFile& replay, const std::str
     GameOptions g;
     g.contentDir = contentDir;
     g.dataDir = dataDir;  // empty: the save lives in memory, nothing is written
+    g.navCacheDir = (fs::path(defaultCacheDir()) / "navcache").string();
     g.scene = replay.header.scene;
     g.seed = replay.header.seed;
     g.seeded = true;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 
 #include "app/Game.h"
 #include "app/ReplayCommand.h"
@@ -104,6 +105,9 @@ BotResult playMission(const BotMissionOptions& o) {
     GameOptions g;
     g.contentDir = o.contentDir;
     g.dataDir = o.dataDir;
+    // The save is often a scratch one; the navigation mesh built from the content is kept
+    // where every run finds it again, as a player's own save keeps it.
+    g.navCacheDir = (std::filesystem::path(defaultCacheDir()) / "navcache").string();
     g.scene = "0";
     g.seed = o.seed;
     g.seeded = o.seeded;
