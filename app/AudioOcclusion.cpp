@@ -1,8 +1,6 @@
 #include "app/AudioOcclusion.h"
 
 #ifdef HEIST_HAS_PHYSICS
-#include <vector>
-
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
@@ -26,16 +24,14 @@ void installAudioOcclusion(Engine& engine) {
             const Vec3 d = source - listener;
             const float len = glm::length(d);
             if (len <= kOwnBody) return false;
-            static std::vector<RaycastHit> hits;  // main thread only; reused
-            world->raycastAll(listener, d, len - kOwnBody, hits, kDefaultQueryLayers,
-                              QueryTriggers::Ignore);
-            for (const RaycastHit& h : hits) {
-                // Walls are static: characters, cars and props that move do not muffle.
-                if (!h.collider || h.collider->attachedRigidBody()) continue;
-                if (emitter && h.object && h.object->isDescendantOf(*emitter)) continue;
-                return true;
-            }
-            return false;
+            // Walls are static: characters, cars and props that move do not muffle.
+            return world->raycastAny(
+                listener, d, len - kOwnBody,
+                [emitter](const RaycastHit& h) {
+                    return h.collider && !h.collider->attachedRigidBody() &&
+                           !(emitter && h.object && h.object->isDescendantOf(*emitter));
+                },
+                PhysicsWorld::AnyOf::StaticOnly, kDefaultQueryLayers, QueryTriggers::Ignore);
         });
 }
 

@@ -1,6 +1,7 @@
 // heist_npc_bench [wander|guards|all] [N ...]
 //   wander: N = 100 and 1,000 by default; guards: N = 30, 100 and 1,000, after N = 0 (the
 //   town and the player alone, what every guard count pays before its guards).
+// NPC_BENCH_SECONDS overrides the measured game seconds.
 // Prints "wander N=<n> realtime_x=<factor>" (and the guards' line) with the cost per tick.
 #include <cstring>
 #include <thread>
@@ -17,12 +18,14 @@ int main(int argc, char** argv) {
     // Traces stand in for the screen and the speakers; a benchmark has neither.
     heist::Log::setSink([](heist::LogLevel, std::string_view) {});
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
+    // NPC_BENCH_SECONDS=<s> measures s game seconds instead (longer runs for a profiler).
+    const char* secs = std::getenv("NPC_BENCH_SECONDS");
+    const double forced = secs ? std::atof(secs) : 0;
+    auto seconds = [forced](int n) { return forced > 0 ? forced : n >= 1000 ? 20 : 60; };
     if (which == "wander" || which == "all")
-        for (int n : ns.empty() ? std::vector<int>{100, 1000} : ns)
-            runWander(n, n >= 1000 ? 20 : 60);
+        for (int n : ns.empty() ? std::vector<int>{100, 1000} : ns) runWander(n, seconds(n));
     if (which == "guards" || which == "all")
-        for (int n : ns.empty() ? std::vector<int>{0, 30, 100, 1000} : ns)
-            runGuards(n, n >= 1000 ? 20 : 60);
+        for (int n : ns.empty() ? std::vector<int>{0, 30, 100, 1000} : ns) runGuards(n, seconds(n));
     std::error_code ec;
     std::filesystem::remove_all(benchCacheDir(), ec);
     return 0;

@@ -90,8 +90,9 @@ void AudioSystem::playClipAtPoint(const ClipRef& clip, const Vec3& position, flo
 }
 
 void AudioSystem::track(SoundSource* source) {
-    for (auto& r : tracked_)
-        if (r.get() == source) return;
+    // The source's mark says whether it is in the list already (a crowd plays many sounds).
+    if (source->trackedBy_ == serial_) return;
+    source->trackedBy_ = serial_;
     tracked_.emplace_back(source);
 }
 
@@ -145,7 +146,11 @@ void AudioSystem::endUpdate() {
 
     std::erase_if(tracked_, [&](const Ref<SoundSource>& r) {
         SoundSource* s = r.get();
-        if (!s || s->voice() < 0) return true;
+        if (!s) return true;
+        if (s->voice() < 0) {
+            s->trackedBy_ = 0;
+            return true;
+        }
         updateOcclusion(*s, listener, realDelta);
         s->refreshVoice();
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 // The audio service: voices on an output (OpenAL in windowed runs, a silent clock-driven one
 // headless), the listener and its master volume, one-shots at a position.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -129,6 +130,9 @@ private:
     AudioEnvironment pickEnvironment(const Vec3& listener) const;
 
     std::vector<Ref<SoundSource>> tracked_;
+    // Told apart from any service before it, so a source's mark never names a gone one.
+    std::uint64_t serial_ = ++serials_;
+    static inline std::uint64_t serials_ = 0;
     double lastReal_ = 0;
     AudioMix mix_;
     OcclusionTest occlusionTest_;

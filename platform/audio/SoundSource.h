@@ -2,6 +2,7 @@
 // SoundSource: a positional or flat emitter of one clip at a time, plus one-shots.
 // Playback runs in real time (a paused game keeps its music). Headless, starting a clip is
 // traced as a player would hear it.
+#include <cstdint>
 #include <string>
 
 #include "platform/audio/AudioMix.h"
@@ -61,6 +62,7 @@ private:
     double nextOcclusionTest_ = 0;
     int voice_ = -1;
     bool paused_ = false;
+    std::uint64_t trackedBy_ = 0;  // serial of the audio service whose list holds it, or 0
 };
 
 }  // namespace heist

@@ -57,9 +57,15 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     Vec3 wp = position();
     Quat wr = rotation();
     std::shared_ptr<SceneObject> self = shared_from_this();
-    if (parent_) std::erase(parent_->children_, self);
+    // The watched objects of the subtree go with it.
+    const int watched = watchedBelow_;
+    if (parent_) {
+        parent_->countWatched(-watched);
+        std::erase(parent_->children_, self);
+    }
     parent_ = target;
     target->children_.push_back(self);
+    target->countWatched(watched);
     if (keepWorld) {
         setPosition(wp);
         setRotation(wr);
@@ -71,12 +77,6 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
 std::uint64_t SceneObject::nextWorldStamp() {
     static std::uint64_t counter = 0;  // main thread only
     return ++counter;
-}
-
-void SceneObject::stampWorld(std::uint64_t stamp) {
-    // A move of an object moves its whole subtree in the world.
-    worldVersion_ = stamp;
-    for (auto& ch : children_) ch->stampWorld(stamp);
 }
 
 void SceneObject::setTag(std::string tag) {

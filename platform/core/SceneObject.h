@@ -38,8 +38,12 @@ public:
     /// Physics and render layer, 0 to kLayerCount - 1 (clamped).
     int layer() const { return layer_; }
     void setLayer(int layer) {
+        const int was = layer_;
         layer_ = layer < 0 ? 0 : (layer >= kLayerCount ? kLayerCount - 1 : layer);
+        if (layer_ != was) ++layerEpoch_;
     }
+    /// Counts layer changes of every object of every engine.
+    static std::uint64_t layerEpoch() { return layerEpoch_; }
     /// Slash-separated names from the scene root ("Canvas/Pause/Title").
     std::string path() const;
 
@@ -106,11 +110,22 @@ public:
     std::uint64_t transformVersion() const { return transformVersion_; }
     /// Changes whenever the object's world transform may have changed: its own transform, an
     /// ancestor's, or its parent. Unique across the process, so equal values mean "not moved
-    /// since" in O(1), however deep the object sits.
-    std::uint64_t worldTransformVersion() const { return worldVersion_; }
+    /// since". It is the newest of the stamps of the object and its ancestors: a move stamps
+    /// only the object moved (a character's bones stay untouched), a read walks up the chain.
+    std::uint64_t worldTransformVersion() const {
+        std::uint64_t v = stamp_;
+        for (const SceneObject* p = parent_; p; p = p->parent_) v = v < p->stamp_ ? p->stamp_ : v;
+        return v;
+    }
     /// Counts transform changes of every object of every engine: a service that finds it
     /// unchanged since its last look knows that nothing has moved (physics queries).
     static std::uint64_t transformEpoch() { return transformEpoch_; }
+    /// A service that keeps what an object's world transform was (the physics world's
+    /// colliders at rest) watches it: while anyone does, a change of its world transform (its
+    /// own move, an ancestor's, a new parent) bumps watchedMoveEpoch(). Calls pair up; the
+    /// service that finds the epoch unchanged knows that none of its watched objects moved.
+    void watchMoves(bool on) { countWatched(on ? 1 : -1); }
+    static std::uint64_t watchedMoveEpoch() { return watchedMoveEpoch_; }
 
     // ---- Components ----
     template <class T, class... Args>
@@ -153,10 +168,16 @@ private:
     void touch() {
         ++transformVersion_;
         ++transformEpoch_;
-        stampWorld(nextWorldStamp());
+        stamp_ = nextWorldStamp();
+        if (watchedBelow_ > 0) ++watchedMoveEpoch_;
     }
     static inline std::uint64_t transformEpoch_ = 0;
-    void stampWorld(std::uint64_t stamp);
+    static inline std::uint64_t watchedMoveEpoch_ = 0;
+    static inline std::uint64_t layerEpoch_ = 0;
+    /// Adds `n` to the watched count of the object and its ancestors.
+    void countWatched(int n) {
+        for (SceneObject* p = this; p; p = p->parent_) p->watchedBelow_ += n;
+    }
     static std::uint64_t nextWorldStamp();
     void attachComponent(const std::shared_ptr<ScriptComponent>& c, const TypeInfo& type);
     void refreshHierarchyActive(bool parentActive);
@@ -178,7 +199,8 @@ private:
     Quat localRotation_ = identityQuat();
     Vec3 localScale_{1, 1, 1};
     std::uint64_t transformVersion_ = 0;
-    std::uint64_t worldVersion_ = nextWorldStamp();
+    std::uint64_t stamp_ = nextWorldStamp();  // of the last own move or new parent
+    int watchedBelow_ = 0;                    // watchMoves of the object and its descendants
 };
 
 // ---- Template members ----

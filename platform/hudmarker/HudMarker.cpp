@@ -24,9 +24,34 @@ public:
     HudMarkerSystem() = default;
     void endUpdate() override {
         auto markers = markers_;
+        std::vector<HudMarker*> placed;
         for (HudMarker* m : markers)
-            if (std::find(markers_.begin(), markers_.end(), m) != markers_.end() && m->running())
+            if (std::find(markers_.begin(), markers_.end(), m) != markers_.end() && m->running()) {
                 m->place();
+                placed.push_back(m);
+            }
+        declutter(placed);
+    }
+    /// Nearest first, a marker whose icon would overlap a shown one's is covered.
+    static void declutter(std::vector<HudMarker*>& placed) {
+        std::stable_sort(placed.begin(), placed.end(), [](const HudMarker* a, const HudMarker* b) {
+            return a->distance < b->distance;
+        });
+        std::vector<const HudMarker*> shown;
+        for (HudMarker* m : placed) {
+            if (!m->running()) continue;
+            const Screen& screen = m->engine().screen();
+            // Icon sizes are canvas pixels, positions screen pixels.
+            const float scale = std::min(static_cast<float>(screen.width) / 1280.f,
+                                         static_cast<float>(screen.height) / 720.f);
+            const bool covered = std::any_of(shown.begin(), shown.end(), [&](const HudMarker* s) {
+                const float reach = 0.5f * (s->iconSize + m->iconSize) * scale;
+                const Vec2 d = s->screenPosition - m->screenPosition;
+                return std::fabs(d.x) < reach && std::fabs(d.y) < reach;
+            });
+            m->setCovered(covered);
+            if (!covered) shown.push_back(m);
+        }
     }
     void add(HudMarker* m) {
         if (std::find(markers_.begin(), markers_.end(), m) == markers_.end()) markers_.push_back(m);
@@ -146,6 +171,11 @@ void HudMarker::place() {
     }
 }
 
+void HudMarker::setCovered(bool c) {
+    covered = c;
+    if (SceneObject* v = visual_.get()) v->setActive(!c);
+}
+
 void HudMarker::onEnable() {
     HudMarkerSystem::install(engine()).add(this);
 }
@@ -171,7 +201,8 @@ void HudMarker::reflect(TypeBuilder<HudMarker>& t) {
         .field("onScreen", &M::onScreen)
         .field("screenPosition", &M::screenPosition)
         .field("distance", &M::distance)
-        .field("arrow", &M::arrow);
+        .field("arrow", &M::arrow)
+        .field("covered", &M::covered);
 }
 
 }  // namespace heist

@@ -40,11 +40,16 @@ public:
     /// The arrow's direction while held at the edge: 0 right, 1 up-right, 2 up ... 7
     /// down-right (eighths of a turn counter-clockwise); -1 while on screen.
     int arrow = -1;
+    /// Hidden this frame: a nearer marker's icon stands where this one's would, so the nearer
+    /// one alone points that way (several loot items on one shelf read as one marker).
+    bool covered = false;
 
     /// The point marked.
     Vec3 worldPoint() const;
     /// Places the marker for this frame from the main camera (the marker service calls it).
     void place();
+    /// Shows or hides the placed marker (covered by a nearer one, or not).
+    void setCovered(bool covered);
 
     void onEnable() override;
     void onDisable() override;

@@ -67,6 +67,9 @@ bool NavAgent::isOnNavMesh() const {
 bool NavAgent::setDestination(const Vec3& target) {
     if (!isOnNavMesh()) return false;
     auto& m = *nav_->impl_;
+    // The same destination again (a behaviour that re-sends its goal on every cycle): the path
+    // under way already leads there.
+    if (requested_ && hasTarget_ && target == requestedTarget_ && hasPath()) return true;
     float ext[3];
     NavMeshService::Impl::placementExtents(*this, ext);
     ext[0] = std::max(ext[0], 2.f);
@@ -83,6 +86,8 @@ bool NavAgent::setDestination(const Vec3& target) {
     }
     destination_ = Vec3(nearest[0], nearest[1], nearest[2]);
     hasTarget_ = true;
+    requestedTarget_ = target;
+    requested_ = true;
     if (brakeSpeed_ >= 0) {
         brakeSpeed_ = -1;
         pushParams();

@@ -98,17 +98,26 @@ private:
     int crowdIndex_ = -1;
     bool hasTarget_ = false;
     Vec3 destination_{0, 0, 0};
+    // The target of the request under way (as asked, before snapping), while `requested_`:
+    // asking for it again keeps the path the agent has.
+    Vec3 requestedTarget_{0, 0, 0};
+    bool requested_ = false;
     // The object's transform as the service last left it: a root object's own version, or the
     // key of its chain; and the yaw it was given.
     std::uint64_t writtenKey_ = 0;
     std::uint64_t writtenVersion_ = 0;
     bool writtenRoot_ = false;
     float yaw_ = 0;
+    // The velocity whose heading the yaw last turned to (see writeBack): while the velocity
+    // keeps that heading and the yaw has reached it, there is nothing to turn.
+    float facedVx_ = 0, facedVz_ = 0;
+    bool faced_ = false;
     float brakeSpeed_ = -1;  // speed cap while braking for the stopping distance, or -1
     // An agent that avoids nobody (avoidanceQuality 0) is moved by the service along its
     // path's corners without the crowd: then `direct_` is set and crowdIndex_ stays -1.
     bool direct_ = false;
-    std::vector<Vec3> path_;  // corners after the start, the (reachable) destination last
+    std::vector<Vec3> path_;       // corners after the start, the (reachable) destination last
+    std::vector<float> pathRest_;  // length of the path from each corner on to its end
     std::size_t pathNext_ = 0;
     Vec3 pos_{0, 0, 0};  // on the mesh
     Vec3 vel_{0, 0, 0};

@@ -208,6 +208,7 @@ void NavMeshService::Impl::remember(NavAgent& a) {
     a.writtenRoot_ = o.parent() == nullptr;
     a.writtenKey_ = a.writtenRoot_ ? 0 : transformChainKey(&o);
     a.yaw_ = yawOf(o.rotation());
+    a.faced_ = false;
 }
 
 bool NavMeshService::Impl::movedElsewhere(const NavAgent& a) {
@@ -220,6 +221,7 @@ bool NavMeshService::Impl::movedElsewhere(const NavAgent& a) {
 void NavMeshService::Impl::unplace(NavAgent& a) {
     if (a.crowdIndex_ >= 0 && crowd) crowd->removeAgent(a.crowdIndex_);
     a.crowdIndex_ = -1;
+    a.requested_ = false;
     a.direct_ = false;
     a.path_.clear();
     a.pathNext_ = 0;
@@ -248,6 +250,9 @@ bool NavMeshService::Impl::directPath(NavAgent& a, const Vec3& target) {
     for (std::size_t i = 1; i < static_cast<std::size_t>(std::max(count, 0)); ++i)
         a.path_.emplace_back(verts[i * 3], verts[i * 3 + 1], verts[i * 3 + 2]);
     if (a.path_.empty()) a.path_.emplace_back(end[0], end[1], end[2]);
+    a.pathRest_.assign(a.path_.size(), 0.f);
+    for (std::size_t i = a.path_.size() - 1; i-- > 0;)
+        a.pathRest_[i] = a.pathRest_[i + 1] + glm::length(a.path_[i + 1] - a.path_[i]);
     a.pathNext_ = 0;
     return true;
 }
@@ -261,9 +266,8 @@ void NavMeshService::Impl::stepDirect(NavAgent& a, float dt) {
     float left = -1;
     if (a.hasTarget_ && a.pathNext_ < a.path_.size()) {
         const Vec3& corner = a.path_[a.pathNext_];
-        left = glm::length(corner - a.pos_);
-        for (std::size_t i = a.pathNext_ + 1; i < a.path_.size(); ++i)
-            left += glm::length(a.path_[i] - a.path_[i - 1]);
+        const float toCorner = glm::length(corner - a.pos_);
+        left = toCorner + a.pathRest_[a.pathNext_];
         if (left <= std::max(a.stoppingDistance(), 0.05f)) {
             a.hasTarget_ = false;
             a.path_.clear();
@@ -272,8 +276,7 @@ void NavMeshService::Impl::stepDirect(NavAgent& a, float dt) {
             return;
         }
         Vec3 dir = corner - a.pos_;
-        const float len = glm::length(dir);
-        if (len > 1e-6f) dir /= len;
+        if (toCorner > 1e-6f) dir /= toCorner;
         float speed = maxSpeed;
         const float slowDown = std::max(a.radius(), 0.01f) * 2;
         if (left < slowDown) speed *= left / slowDown;
@@ -566,6 +569,9 @@ void NavMeshService::updateAgents(float dt) {
     for (NavAgent* a : m.agents) {
         if (!Impl::movedElsewhere(*a)) continue;
         Impl::remember(*a);
+        // Only turned (a character facing its target): it stays where it is on the mesh.
+        const Vec3 at = a->object().position() - Vec3(0, a->baseOffset(), 0);
+        if (a->isOnNavMesh() && glm::length(at - a->nextPosition()) < 1e-4f) continue;
         bool target = a->hasTarget_;
         Vec3 dest = a->destination_;
         if (m.place(*a, a->object().position() - Vec3(0, a->baseOffset(), 0)) && target)
@@ -585,6 +591,18 @@ void NavMeshService::updateAgents(float dt) {
             a->brakeSpeed_ = want;
             a->pushParams();
         }
+    }
+    // Avoidance only where there is someone to avoid: an agent that had no neighbour within
+    // its query range at the last update samples no velocities this time (the crowd still
+    // looks for neighbours, so the first one to come near switches it back on, a frame later
+    // and metres away).
+    for (NavAgent* a : m.agents) {
+        if (a->crowdIndex_ < 0 || a->avoidanceQuality() <= 0) continue;
+        dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
+        if (ag->nneis > 0)
+            ag->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+        else
+            ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
     }
     m.crowd->update(dt, nullptr);
     for (NavAgent* a : m.agents) {
@@ -620,14 +638,29 @@ void NavMeshService::writeBack(NavAgent& a, const Vec3& pos, const Vec3& vel, fl
     if (a.updatePosition) o.setPosition(Vec3(pos.x, pos.y + a.baseOffset(), pos.z));
     if (a.updateRotation) {
         float vx = vel.x, vz = vel.z;
-        if (vx * vx + vz * vz > 0.01f) {
+        // Walking straight on, already facing the way: nothing to turn (the heading is within
+        // 2e-5 rad of the one turned to, well inside the 1e-4 rad that counts as facing it).
+        bool same = false;
+        if (a.faced_) {
+            const float dot = vx * a.facedVx_ + vz * a.facedVz_;
+            const float cross = vx * a.facedVz_ - vz * a.facedVx_;
+            const float lengths =
+                (vx * vx + vz * vz) * (a.facedVx_ * a.facedVx_ + a.facedVz_ * a.facedVz_);
+            same = dot > 0 && cross * cross <= 4e-10f * lengths;
+        }
+        if (!same && vx * vx + vz * vz > 0.01f) {
             float want = std::atan2(vx, vz);
             float diff = std::remainder(want - a.yaw_, 2 * glm::pi<float>());
+            float step = glm::radians(a.angularSpeed()) * dt;
             if (std::abs(diff) > 1e-4f) {
-                float step = glm::radians(a.angularSpeed()) * dt;
                 a.yaw_ += std::clamp(diff, -step, step);
                 o.setRotation(glm::angleAxis(a.yaw_, Vec3(0, 1, 0)));
             }
+            a.faced_ = std::abs(diff) <= step;
+            a.facedVx_ = vx;
+            a.facedVz_ = vz;
+        } else if (!same) {
+            a.faced_ = false;
         }
     }
     a.writtenVersion_ = o.transformVersion();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/SceneObject.h"
+#include "platform/physics/PhysicsBroadphase.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/TransformKey.h"
 
@@ -40,6 +41,10 @@ struct ColliderRec : PhysOwner {
     /// Own collision object (a btRigidBody when kinematic); null inside a compound.
     std::unique_ptr<btCollisionObject> co;
     Vec3 worldScale{1, 1, 1};
+    /// The rotation last given to `co` by applyPose (valid while `posed`): a move that keeps
+    /// it only shifts the collider and its bounds.
+    Quat posedRotation{1, 0, 0, 0};
+    bool posed = false;
     int track = -1;  ///< index in the tracking list, -1 when the pose is set by hand
     bool moving = false;
     std::uint64_t lastMoveFrame = 0;
@@ -78,6 +83,36 @@ struct VehicleRec {
     std::vector<float> brakeForce;  ///< newtons per wheel; turned into Bullet's per-step impulse
 };
 
+/// Bullet's world, stepping only what needs it. Static and kinematic colliders are posed by
+/// PhysicsWorld, which refreshes their bounds whenever it moves them, so the step refreshes
+/// only the bodies it simulates; and a world without dynamic bodies, constraints or actions
+/// has nothing to simulate: its step only looks for overlaps (of triggers).
+class PhysicsDynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    PhysicsDynamicsWorld(btDispatcher* dispatcher, PhysicsBroadphase* broadphase,
+                         btConstraintSolver* solver, btCollisionConfiguration* config)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {}
+
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
+    void updateAabbs() override;
+    void applyGravity() override;
+    void synchronizeMotionStates() override;
+    void clearForces() override;
+
+protected:
+    void saveKinematicState(btScalar timeStep) override;
+    void internalSingleStepSimulation(btScalar timeStep) override;
+
+private:
+    bool simulates() const {
+        return !dynamic_.empty() || m_constraints.size() > 0 || m_actions.size() > 0;
+    }
+    /// Bodies the simulation moves (neither static nor kinematic when added; PhysicsWorld
+    /// never changes that while a body is in the world).
+    std::vector<btRigidBody*> dynamic_;
+};
+
 struct PendingExit {
     PhysicsEventType type;
     ColliderId a, b;
@@ -92,9 +127,9 @@ struct PhysicsWorld::Impl {
     // Bullet objects, in construction order.
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
-    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<PhysicsBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<PhysicsDynamicsWorld> world;
     std::unique_ptr<btOverlapFilterCallback> filter;
 
     std::unordered_map<ColliderId, std::unique_ptr<ColliderRec>> colliders;
@@ -110,6 +145,8 @@ struct PhysicsWorld::Impl {
     // Transform tracking: `moving` is checked before every query and step, `resting` at frame
     // starts and steps.
     std::vector<Tracker> moving, resting;
+    // The objects' move and layer epochs when the resting list was last checked.
+    std::uint64_t restingMoves = ~std::uint64_t{0}, restingLayers = ~std::uint64_t{0};
     std::uint64_t frame = 0;
 
     // Touching pairs: key -> last step seen; trigger flag.

@@ -320,6 +320,90 @@ struct PiecewiseRay : btBroadphaseRayCallback {
     }
 };
 
+/// The first hit that `counts` accepts, for raycastAny: each candidate gets the exact test on
+/// the piece of the ray inside its bounds (as PiecewiseRay), and an accepted hit ends the walk.
+struct AnyRay : btCollisionWorld::RayResultCallback {
+    AnyRay(const PhysicsWorld::Impl& m, std::uint32_t mask, bool triggers, bool staticOnly,
+           const std::function<bool(const RaycastHit&)>& counts, const btVector3& from,
+           const btVector3& to, float length)
+        : impl(m),
+          mask(mask),
+          triggers(triggers),
+          staticOnly(staticOnly),
+          counts(counts),
+          from(from),
+          to(to),
+          length(length) {}
+    const PhysicsWorld::Impl& impl;
+    std::uint32_t mask;
+    bool triggers, staticOnly;
+    const std::function<bool(const RaycastHit&)>& counts;
+    btVector3 from, to;
+    float length;
+    float pieceStart = 0, pieceLength = 1;
+    bool found = false;
+
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        if (!acceptProxy(p, mask, triggers)) return false;
+        if (!staticOnly) return true;
+        const auto* co = static_cast<const btCollisionObject*>(p->m_clientObject);
+        const auto* o = static_cast<const PhysOwner*>(co->getUserPointer());
+        return o && !o->movable;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
+                             bool normalInWorldSpace) override {
+        ColliderRec* c = impl.recOf(r.m_collisionObject, childOf(r.m_localShapeInfo));
+        if (!c || PhysicsWorld::Impl::deadComponent(*c)) return m_closestHitFraction;
+        RaycastHit h;
+        const float f = pieceStart + r.m_hitFraction * pieceLength;
+        const btVector3 n =
+            normalInWorldSpace
+                ? r.m_hitNormalLocal
+                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        fill(h, *c, fromBt(from.lerp(to, f)), fromBt(n), f * length);
+        if (!counts || counts(h)) found = true;
+        return m_closestHitFraction;
+    }
+};
+
+struct AnyRayWalk : btBroadphaseRayCallback {
+    AnyRay& cb;
+    btVector3 from, to;
+    btVector3 backInverse;
+    unsigned backSigns[3];
+
+    AnyRayWalk(AnyRay& c, const btVector3& f, const btVector3& t) : cb(c), from(f), to(t) {
+        btVector3 d = t - f;
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = d[i] == 0 ? BT_LARGE_FLOAT : 1 / d[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+            backInverse[i] = -m_rayDirectionInverse[i];
+            backSigns[i] = backInverse[i] < 0;
+        }
+        m_lambda_max = 1;
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (cb.found) return false;
+        auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!cb.needsCollision(co->getBroadphaseHandle())) return true;
+        const btScalar slack = PiecewiseRay::kSlack;
+        const btVector3 s(slack, slack, slack);
+        const btVector3 bounds[2] = {proxy->m_aabbMin - s, proxy->m_aabbMax + s};
+        btScalar enter = 0, enterBack = 0;
+        if (!btRayAabb2(from, m_rayDirectionInverse, m_signs, bounds, enter, 0, 1) ||
+            !btRayAabb2(to, backInverse, backSigns, bounds, enterBack, 0, 1))
+            return true;
+        btScalar t0 = std::max<btScalar>(enter, 0), t1 = std::min<btScalar>(1 - enterBack, 1);
+        if (!(t1 > t0)) return true;
+        cb.pieceStart = t0;
+        cb.pieceLength = t1 - t0;
+        rayTestObject(from.lerp(to, t0), from.lerp(to, t1), co, cb);
+        if (cb.found) m_lambda_max = 0;  // ends the walk
+        return !cb.found;
+    }
+};
+
 /// True when the proxy belongs to one of the ignored colliders, or to a collider whose
 /// collisions with the first of them (the querying body) are switched off. Compound bodies
 /// are never ignored as a whole.
@@ -535,6 +619,26 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
     std::vector<RaycastHit> out;
     raycastAll(origin, direction, maxDistance, out, layerMask, triggers);
     return out;
+}
+
+bool PhysicsWorld::raycastAny(const Vec3& origin, const Vec3& direction, float maxDistance,
+                              const std::function<bool(const RaycastHit&)>& counts, AnyOf of,
+                              std::uint32_t layerMask, QueryTriggers triggers) {
+    QueryTimer timer(*this);
+    Vec3 unit;
+    if (!prepare(direction, maxDistance, unit)) return false;
+    Impl& m = *impl_;
+    const bool staticOnly = of == AnyOf::StaticOnly;
+    m.syncMoving();
+    btVector3 from = toBt(origin), to = toBt(origin + unit * maxDistance);
+    AnyRay cb(m, layerMask, hitsTriggers(triggers, queriesHitTriggers), staticOnly, counts, from,
+              to, maxDistance);
+    AnyRayWalk walk(cb, from, to);
+    if (staticOnly)
+        m.broadphase->rayTestWithoutCharacters(from, walk);
+    else
+        m.broadphase->rayTest(from, to, walk);
+    return cb.found;
 }
 
 bool PhysicsWorld::linecast(const Vec3& from, const Vec3& to, RaycastHit* hit,

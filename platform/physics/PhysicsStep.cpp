@@ -1,4 +1,5 @@
 // The fixed step of PhysicsWorld: simulation, then trigger and contact callbacks.
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -71,6 +72,74 @@ std::shared_ptr<SceneObject> shared(const ColliderRec* r) {
 }
 
 }  // namespace
+
+// ---- PhysicsDynamicsWorld ----
+
+void PhysicsDynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    if (!body->isStaticOrKinematicObject()) dynamic_.push_back(body);
+}
+
+void PhysicsDynamicsWorld::removeRigidBody(btRigidBody* body) {
+    if (auto it = std::find(dynamic_.begin(), dynamic_.end(), body); it != dynamic_.end()) {
+        *it = dynamic_.back();
+        dynamic_.pop_back();
+    }
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+void PhysicsDynamicsWorld::updateAabbs() {
+    for (btRigidBody* b : dynamic_)
+        if (getForceUpdateAllAabbs() || b->isActive()) updateSingleAabb(b);
+}
+
+void PhysicsDynamicsWorld::applyGravity() {
+    if (simulates()) btDiscreteDynamicsWorld::applyGravity();
+}
+
+void PhysicsDynamicsWorld::synchronizeMotionStates() {
+    if (simulates()) btDiscreteDynamicsWorld::synchronizeMotionStates();
+}
+
+void PhysicsDynamicsWorld::clearForces() {
+    if (simulates()) btDiscreteDynamicsWorld::clearForces();
+}
+
+void PhysicsDynamicsWorld::saveKinematicState(btScalar timeStep) {
+    // A kinematic body's velocity (from its last two poses) only matters to the dynamic bodies
+    // it pushes; without any, it only needs its pose remembered for the next step.
+    const bool velocities = simulates();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* b = m_nonStaticRigidBodies[i];
+        if (!b->isKinematicObject() || b->getActivationState() == ISLAND_SLEEPING) continue;
+        if (velocities && !(b->getWorldTransform() == b->getInterpolationWorldTransform())) {
+            b->saveKinematicState(timeStep);
+            continue;
+        }
+        const btVector3 zero(0, 0, 0);
+        b->setLinearVelocity(zero);
+        b->setAngularVelocity(zero);
+        b->setInterpolationLinearVelocity(zero);
+        b->setInterpolationAngularVelocity(zero);
+        b->setInterpolationWorldTransform(b->getWorldTransform());
+    }
+}
+
+void PhysicsDynamicsWorld::internalSingleStepSimulation(btScalar timeStep) {
+    if (simulates()) {
+        btDiscreteDynamicsWorld::internalSingleStepSimulation(timeStep);
+        return;
+    }
+    // Nothing moves by simulation: only trigger overlaps to find (the broadphase's share of it
+    // also settles colliders that came to rest into its fixed tree).
+    btDispatcherInfo& info = getDispatchInfo();
+    info.m_timeStep = timeStep;
+    info.m_stepCount = 0;
+    info.m_debugDraw = getDebugDrawer();
+    performDiscreteCollisionDetection();
+}
+
+// ---- PhysicsWorld ----
 
 void PhysicsWorld::physicsStep(float dt) {
     Impl& m = *impl_;

@@ -84,6 +84,7 @@ std::string shapeProblem(const ShapeSpec& s) {
 }
 
 bool sameScale(const Vec3& a, const Vec3& b) {
+    if (a == b) return true;
     Vec3 d = glm::abs(glm::abs(a) - glm::abs(b));
     return d.x < 1e-6f && d.y < 1e-6f && d.z < 1e-6f;
 }
@@ -116,14 +117,10 @@ void worldPose(const SceneObject& o, Vec3& pos, Quat& rot, Vec3& scale) {
 PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-    broadphase = std::make_unique<btDbvtBroadphase>();
-    // Pairs are looked for once per step, tree against tree, rather than at every bounds
-    // update: moving colliders are posed before every query and again by the step, and a
-    // search per update made many moving kinematic bodies (characters) the cost of a step.
-    broadphase->m_deferedcollide = true;
+    broadphase = std::make_unique<PhysicsBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                      solver.get(), config.get());
+    world = std::make_unique<PhysicsDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                   config.get());
     world->setGravity(btVector3(0, -9.81f, 0));
     // Only moving objects need their bounds refreshed by the step; we refresh moved ones.
     world->setForceUpdateAllAabbs(false);
@@ -228,6 +225,7 @@ bool PhysicsWorld::Impl::buildShape(ColliderRec& r) {
 
 void PhysicsWorld::Impl::createObject(ColliderRec& r) {
     btCollisionShape* s = r.shape();
+    r.posed = false;
     if (r.spec.kind == BodyKind::Kinematic) {
         btRigidBody::btRigidBodyConstructionInfo info(0.f, nullptr, s);
         auto rb = std::make_unique<btRigidBody>(info);
@@ -252,10 +250,14 @@ void PhysicsWorld::Impl::createObject(ColliderRec& r) {
 void PhysicsWorld::Impl::addToWorld(btCollisionObject* co, int layer) {
     int group = static_cast<int>(layerBit(layer));
     int mask = static_cast<int>(layerMasks[layer]);
-    if (auto* rb = btRigidBody::upcast(co))
+    if (auto* rb = btRigidBody::upcast(co)) {
         world->addRigidBody(rb, group, mask);
-    else
+        // Bounds with the contact margin, as every later move gives them (the step does not
+        // refresh a kinematic collider's bounds).
+        if (rb->isKinematicObject()) world->updateSingleAabb(rb);
+    } else {
         world->addCollisionObject(co, group, mask);
+    }
 }
 
 void PhysicsWorld::Impl::removeFromWorld(btCollisionObject* co) {
@@ -310,16 +312,32 @@ void PhysicsWorld::Impl::applyPose(ColliderRec& r, const Vec3& pos, const Quat& 
     bool inWorld = r.co && r.co->getBroadphaseHandle();
     if (!sameScale(scale, r.worldScale)) {
         r.worldScale = scale;
+        r.posed = false;
         if (inWorld) removeFromWorld(r.co.get());
         buildShape(r);
         r.co->setCollisionShape(r.shape());
         if (inWorld) addToWorld(r.co.get(), layerOf(r));
     }
     Vec3 off = rot * (r.spec.shape.center * scale);
+    if (inWorld && r.posed && rot == r.posedRotation) {
+        // Moved without turning (a walking character, mostly): the bounds move along.
+        const btTransform& cur = r.co->getWorldTransform();
+        const btVector3 origin = toBt(pos + off);
+        const btVector3 delta = origin - cur.getOrigin();
+        if (delta.isZero()) return;
+        r.co->setWorldTransform(btTransform(cur.getBasis(), origin));
+        btBroadphaseProxy* p = r.co->getBroadphaseHandle();
+        broadphase->setAabb(p, p->m_aabbMin + delta, p->m_aabbMax + delta, dispatcher.get());
+        return;
+    }
     btTransform t(toBt(rot), toBt(pos + off));
     r.co->setWorldTransform(t);
     if (!inWorld) r.co->setInterpolationWorldTransform(t);
-    if (r.co->getBroadphaseHandle()) world->updateSingleAabb(r.co.get());
+    if (r.co->getBroadphaseHandle()) {
+        world->updateSingleAabb(r.co.get());
+        r.posedRotation = rot;
+        r.posed = true;
+    }
 }
 
 void PhysicsWorld::Impl::applyBodyPose(BodyRec& b, const Vec3& pos, const Quat& rot,
@@ -374,6 +392,7 @@ void PhysicsWorld::Impl::untrack(std::vector<Tracker>& list, int index) {
 
 void PhysicsWorld::Impl::untrackRec(ColliderRec& r) {
     if (r.track < 0) return;
+    if (!r.moving) resting[static_cast<std::size_t>(r.track)].object->watchMoves(false);
     untrack(r.moving ? moving : resting, r.track);
     r.track = -1;
 }
@@ -423,6 +442,7 @@ void PhysicsWorld::Impl::checkList(std::vector<Tracker>& list, bool promote) {
         if (check(list[i], true) && promote) {
             Tracker t = list[i];
             untrack(list, static_cast<int>(i));
+            t.object->watchMoves(false);
             t.rec->moving = true;
             t.rec->track = static_cast<int>(moving.size());
             moving.push_back(t);
@@ -434,7 +454,13 @@ void PhysicsWorld::Impl::checkList(std::vector<Tracker>& list, bool promote) {
 
 void PhysicsWorld::Impl::syncAll() {
     checkList(moving, false);
+    // The resting colliders' objects are watched: while none of them moved and no layer
+    // changed, none of them needs looking at.
+    const std::uint64_t moves = SceneObject::watchedMoveEpoch(), layers = SceneObject::layerEpoch();
+    if (moves == restingMoves && layers == restingLayers) return;
     checkList(resting, true);
+    restingMoves = moves;
+    restingLayers = layers;
 }
 
 void PhysicsWorld::Impl::rebalanceStaticTree() {
@@ -891,6 +917,7 @@ void PhysicsWorld::beginFrame() {
             m.untrack(m.moving, static_cast<int>(i));
             copy.rec->moving = false;
             copy.rec->track = static_cast<int>(m.resting.size());
+            copy.object->watchMoves(true);
             m.resting.push_back(copy);
             continue;
         }

@@ -144,6 +144,16 @@ public:
     std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                                        std::uint32_t layerMask = kDefaultQueryLayers,
                                        QueryTriggers triggers = QueryTriggers::UseGlobal);
+    /// Which colliders a raycastAny looks at.
+    enum class AnyOf { All, StaticOnly };
+    /// Whether the ray meets a collider within `maxDistance` that `counts` accepts (all do
+    /// when it is empty); it stops at the first such hit, trying candidates in no particular
+    /// order. With AnyOf::StaticOnly, colliders with a RigidBody (characters, vehicles, props)
+    /// are passed over unlooked at: the cheap test for "is a wall in between".
+    bool raycastAny(const Vec3& origin, const Vec3& direction, float maxDistance,
+                    const std::function<bool(const RaycastHit&)>& counts = {},
+                    AnyOf of = AnyOf::All, std::uint32_t layerMask = kDefaultQueryLayers,
+                    QueryTriggers triggers = QueryTriggers::UseGlobal);
     /// Nearest hit on the segment from `from` to `to`; true when something is in between.
     bool linecast(const Vec3& from, const Vec3& to, RaycastHit* hit = nullptr,
                   std::uint32_t layerMask = kDefaultQueryLayers,

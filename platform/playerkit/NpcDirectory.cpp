@@ -51,19 +51,20 @@ void NpcDirectory::FindClosestTarget(SceneObject& self, NpcCharacter& caller, co
     const std::vector<Entry>& all = snapshot();
     const Entry* nearest = nullptr;
     float nearestDist = range;
+    // The snapshot's own fields first: most entries fail on them, and a crowd of a faction
+    // then never reads its characters' components.
     for (const Entry& e : all) {
-        if (e.npc == &caller || &e.npc->object() == &self) continue;
-        // Killed or destroyed since the snapshot was taken, earlier in this frame.
-        if (!e.npc->running()) continue;
         const bool hostile = (faction == 1 && (e.faction == 2 || e.faction == 3)) ||
                              (faction == 2 && (e.faction == 1 || e.faction == 3)) ||
                              (faction == 3 && (e.faction == 1 || e.faction == 2));
-        if (!hostile) continue;
+        if (!hostile || e.npc == &caller) continue;
         const float d = glm::distance(position, e.position);
-        if (d < nearestDist) {
-            nearestDist = d;
-            nearest = &e;
-        }
+        if (!(d < nearestDist)) continue;
+        if (&e.npc->object() == &self) continue;
+        // Killed or destroyed since the snapshot was taken, earlier in this frame.
+        if (!e.npc->running()) continue;
+        nearestDist = d;
+        nearest = &e;
     }
 
     SceneObject* player = player_.get();

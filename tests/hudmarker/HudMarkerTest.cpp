@@ -60,6 +60,36 @@ TEST(HudMarker, OnScreenOverTheTargetOffScreenAtTheEdgeWithAnArrowOutward) {
     }
 }
 
+TEST(HudMarker, ANearerMarkerInTheSamePlaceCoversAFartherOne) {
+    Engine engine;
+    engine.screen().resize(1280, 720);
+    SceneObject* cam = engine.createObject("Main Camera");
+    cam->setTag("MainCamera");
+    cam->addComponent<Camera>()->fieldOfView = 60;
+    auto mark = [&](const char* name, Vec3 at) {
+        SceneObject* t = engine.createObject(name);
+        t->setPosition(at);
+        auto* m = t->addComponent<HudMarker>();
+        m->targetOffset = Vec3(0);
+        return m;
+    };
+    // Two items on one shelf straight ahead, one behind the other, and one well to the side.
+    HudMarker* nearOne = mark("Near", Vec3(0, 0, 10));
+    HudMarker* farOne = mark("Far", Vec3(0.2f, 0, 12));
+    HudMarker* aside = mark("Aside", Vec3(-5, 0, 10));
+    engine.step(1.0 / 60);
+    EXPECT_FALSE(nearOne->covered);
+    EXPECT_TRUE(farOne->covered);
+    EXPECT_FALSE(aside->covered);
+    EXPECT_TRUE(engine.findByPath("HUD Markers/Near Marker")->activeSelf());
+    EXPECT_FALSE(engine.findByPath("HUD Markers/Far Marker")->activeSelf());
+    // Once the nearer one is taken, the other points there again.
+    nearOne->setEnabled(false);
+    engine.step(1.0 / 60);
+    EXPECT_FALSE(farOne->covered);
+    EXPECT_TRUE(engine.findByPath("HUD Markers/Far Marker")->activeSelf());
+}
+
 TEST(HudMarker, SwitchedOffItsMarkerHides) {
     Engine engine;
     SceneObject* cam = engine.createObject("Main Camera");

@@ -159,6 +159,38 @@ TEST_F(NavTest, StoppedAgentHoldsItsPathAndGoesOnWhenReleased) {
     EXPECT_NEAR(a->object().position().x, 10, 0.1f);
 }
 
+// Behaviours send the same destination again on every cycle, and turn their character from
+// code: neither may cost the agent its path or its pace. And an agent placed again (its object
+// moved from code) must head for a destination asked for once more, not think it has it.
+TEST_F(NavTest, RepeatedDestinationsAndTurnsFromCodeKeepTheAgentGoing) {
+    ASSERT_TRUE(nav->buildFromScene());
+    for (int quality : {2, 0}) {
+        SCOPED_TRACE(testing::Message() << "avoidance quality " << quality);
+        NavAgent* a = addAgent("Guard" + std::to_string(quality), Vec3(-10, 0, -5));
+        a->setAvoidanceQuality(quality);
+        Vec3 goal;
+        ASSERT_TRUE(nav->samplePosition(Vec3(10, 0, -5), 1, goal));  // exactly on the mesh
+        ASSERT_TRUE(a->setDestination(goal));
+        runUntil([] { return false; }, 1);
+        const float speed = glm::length(a->velocity());
+        EXPECT_GT(speed, 3.f);
+        for (int i = 0; i < 30; ++i) {
+            EXPECT_TRUE(a->setDestination(goal));
+            a->object().setRotation(glm::angleAxis(0.1f * static_cast<float>(i), Vec3(0, 1, 0)));
+            engine.step(1.0 / 60);
+        }
+        EXPECT_TRUE(a->hasPath());
+        EXPECT_GT(glm::length(a->velocity()), 0.9f * speed) << "kept its pace";
+        // Carried back from code, then asked for the same goal: it walks there again.
+        a->object().setPosition(Vec3(-10, 0, 5));
+        engine.step(1.0 / 60);
+        EXPECT_TRUE(a->setDestination(goal));
+        EXPECT_TRUE(runUntil([&] { return !a->hasPath(); }, 15));
+        EXPECT_LT(glm::length(a->object().position() - goal), 0.2f);
+        a->setEnabled(false);
+    }
+}
+
 TEST_F(NavTest, NothingMovesWhileTheTimeScaleIsZero) {
     ASSERT_TRUE(nav->buildFromScene());
     NavAgent* a = addAgent("Guard", Vec3(-10, 0, 0));

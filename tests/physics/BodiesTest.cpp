@@ -60,6 +60,27 @@ TEST_F(PhysicsTest, KinematicBodyPushesADynamicOne) {
     EXPECT_GT(crate->position().x, 3.5f);
 }
 
+// A crate that has come to rest (asleep) still gets pushed by a character that walks into it,
+// and a world whose only dynamic body sleeps still simulates it.
+TEST_F(PhysicsTest, KinematicBodyWakesAndPushesACrateAtRest) {
+    SceneObject* floor = make("Floor", Vec3(0, -0.5f, 0));
+    box(floor, Vec3(50, 1, 50));
+    SceneObject* crate = make("Crate", Vec3(2, 0.5f, 0));
+    box(crate, Vec3(1));
+    body(crate, false);
+    SceneObject* pusher = make("Pusher", Vec3(-6, 0.5f, 0));
+    box(pusher, Vec3(1, 1, 3));
+    body(pusher, true);
+    for (int i = 0; i < 250; ++i) frame();  // five seconds: both at rest
+    const Vec3 rest = crate->position();
+    EXPECT_NEAR(rest.y, 0.5f, 0.02f);
+    for (int i = 0; i < 400; ++i) {
+        pusher->setPosition(Vec3(-6 + 0.03f * static_cast<float>(i), 0.5f, 0));
+        frame();
+    }
+    EXPECT_GT(crate->position().x, 3.5f);
+}
+
 TEST_F(PhysicsTest, TriggerOnADynamicBodyFollowsIt) {
     SceneObject* o = make("Car", Vec3(0, 0, 0));
     box(o, Vec3(1));

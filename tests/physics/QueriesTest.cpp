@@ -103,6 +103,139 @@ TEST_F(PhysicsTest, RaycastAllAgreesWithTheNearestHitAtTheEndsOfTheRay) {
     }
 }
 
+// The nearest-hit walk skips whatever lies behind the nearest hit found so far, over static,
+// moving kinematic and dynamic colliders alike: in a cluttered scene it must find what the
+// all-hits query finds nearest, for rays in every direction.
+TEST_F(PhysicsTest, NearestHitIsTheNearestOfAllHitsAmongStaticAndMovingColliders) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(-10, 10);
+    std::vector<SceneObject*> movers;
+    for (int i = 0; i < 60; ++i) {
+        SceneObject* o = make("S" + std::to_string(i), Vec3(u(rng), u(rng) * 0.2f, u(rng)));
+        if (i % 3 == 0) {
+            sphere(o, 0.3f + 0.05f * static_cast<float>(i % 7));
+        } else {
+            o->setRotation(quatFromEulerDegrees(Vec3(0, 17.f * static_cast<float>(i), 0)));
+            box(o, Vec3(0.5f + 0.1f * static_cast<float>(i % 5), 1, 0.4f));
+        }
+    }
+    for (int i = 0; i < 40; ++i) {
+        SceneObject* o = make("K" + std::to_string(i), Vec3(u(rng), 0, u(rng)));
+        auto* c = o->addComponent<CapsuleCollider>();
+        c->setRadius(0.4f);
+        c->setHeight(1.8f);
+        body(o, true);
+        movers.push_back(o);
+    }
+    SceneObject* crate = make("Crate", Vec3(1, 0, 1));
+    box(crate, Vec3(1));
+    body(crate, false, false);
+    for (int frameNo = 0; frameNo < 30; ++frameNo) {
+        for (SceneObject* m : movers)
+            m->setPosition(m->position() + Vec3(u(rng) * 0.02f, 0, u(rng) * 0.02f));
+        frame();
+        for (int r = 0; r < 20; ++r) {
+            const Vec3 from(u(rng), u(rng) * 0.1f, u(rng));
+            const float a = u(rng);
+            const Vec3 dir(std::cos(a), 0.05f * u(rng), std::sin(a));
+            SCOPED_TRACE(testing::Message() << "frame " << frameNo << " ray " << r);
+            RaycastHit nearest;
+            const bool hit = world.raycast(from, dir, 30, &nearest);
+            const std::vector<RaycastHit> all = world.raycastAll(from, dir, 30);
+            ASSERT_EQ(hit, !all.empty());
+            if (!hit) continue;
+            float best = 1e9f;
+            for (const RaycastHit& h : all) best = std::min(best, h.distance);
+            EXPECT_NEAR(nearest.distance, best, 1e-3f) << nearest.object->name();
+        }
+    }
+}
+
+TEST_F(PhysicsTest, RaycastAnyFindsAnAcceptedHitAndStaticOnlyPassesOverBodies) {
+    SceneObject* k = make("Walker", Vec3(2, 0, 0));
+    auto* cap = k->addComponent<CapsuleCollider>();
+    cap->setRadius(0.4f);
+    cap->setHeight(2);
+    body(k, true);
+    SceneObject* crate = make("Crate", Vec3(4, 0, 0));
+    box(crate, Vec3(1));
+    body(crate, false, false);
+    box(make("Zone", Vec3(6, 0, 0)), Vec3(1), true);
+    SceneObject* wall = make("Wall", Vec3(8, 0, 0));
+    box(wall, Vec3(0.5f, 3, 3));
+    frame();
+    using Any = PhysicsWorld::AnyOf;
+    const Vec3 o(0), x(1, 0, 0);
+    int asked = 0;
+    auto notWall = [&](const RaycastHit& h) {
+        ++asked;
+        return h.object != wall;
+    };
+    EXPECT_TRUE(world.raycastAny(o, x, 3));
+    EXPECT_FALSE(world.raycastAny(o, x, 1.5f));
+    EXPECT_TRUE(world.raycastAny(o, x, 20, notWall));
+    EXPECT_FALSE(world.raycastAny(o, x, 5, notWall, Any::StaticOnly)) << "the bodies are passed";
+    EXPECT_TRUE(world.raycastAny(o, x, 20, {}, Any::StaticOnly));
+    asked = 0;
+    EXPECT_FALSE(world.raycastAny(
+        o, x, 20,
+        [&](const RaycastHit& h) {
+            ++asked;
+            EXPECT_EQ(h.object, wall);
+            EXPECT_NEAR(h.distance, 7.75f, 1e-3f);
+            return false;
+        },
+        Any::StaticOnly));
+    EXPECT_EQ(asked, 1) << "only the wall is a candidate";
+    EXPECT_TRUE(
+        world.raycastAny(o, x, 6.5f, {}, Any::StaticOnly, kAllLayers, QueryTriggers::Collide))
+        << "a static trigger counts when triggers are asked for";
+    EXPECT_FALSE(world.raycastAny(o, x, 20, {}, Any::All, layerBit(3)));
+}
+
+TEST_F(PhysicsTest, CollidersAtRestFollowTheirObjectsWhenTheyMoveAgain) {
+    // Walls that rested long, moved afterwards from code: by the object itself, by its
+    // parent, by a new parent; and one put on another layer. Each ray looks after a frame.
+    SceneObject* own = make("Own", Vec3(0, 0, 5));
+    box(own, Vec3(1));
+    SceneObject* parent = make("Parent", Vec3(0, 0, 0));
+    SceneObject* child = make("Child", Vec3(3, 0, 5));
+    child->setParent(parent, true);
+    box(child, Vec3(1));
+    SceneObject* holder = make("Holder", Vec3(6, 0, 0));
+    SceneObject* loose = make("Loose", Vec3(6, 0, 5));
+    box(loose, Vec3(1));
+    SceneObject* layered = make("Layered", Vec3(9, 0, 5));
+    box(layered, Vec3(1));
+    for (int i = 0; i < 20; ++i) frame();
+    const Vec3 down(0, -1, 0);
+    auto hitAt = [&](float x, float z, std::uint32_t mask = kDefaultQueryLayers) {
+        RaycastHit h;
+        return world.raycast(Vec3(x, 5, z), down, 10, &h, mask) ? h.object : nullptr;
+    };
+    ASSERT_EQ(hitAt(0, 5), own);
+    ASSERT_EQ(hitAt(3, 5), child);
+    ASSERT_EQ(hitAt(6, 5), loose);
+    own->setPosition(Vec3(0, 0, -5));
+    parent->setPosition(Vec3(0, 0, -10));
+    loose->setParent(holder, true);
+    holder->setPosition(Vec3(6, 0, -10));
+    layered->setLayer(5);
+    frame();
+    EXPECT_EQ(hitAt(0, 5), nullptr);
+    EXPECT_EQ(hitAt(0, -5), own);
+    EXPECT_EQ(hitAt(3, 5), nullptr);
+    EXPECT_EQ(hitAt(3, -5), child);
+    EXPECT_EQ(hitAt(6, -5), loose);
+    EXPECT_EQ(hitAt(9, 5, layerBit(0)), nullptr);
+    EXPECT_EQ(hitAt(9, 5, layerBit(5)), layered);
+    // At rest again, then once more.
+    for (int i = 0; i < 20; ++i) frame();
+    parent->setPosition(Vec3(0, 0, 0));
+    frame();
+    EXPECT_EQ(hitAt(3, 5), child);
+}
+
 TEST_F(PhysicsTest, RaycastAllReportsAMeshColliderOnceAtItsNearestHit) {
     // A closed cube as a mesh: the ray crosses two of its triangles.
     auto mesh = std::make_shared<TriangleMesh>();

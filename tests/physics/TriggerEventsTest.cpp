@@ -132,6 +132,44 @@ TEST(TriggerEvents, TimingTable) {
     }
 }
 
+// Colliders that stay put for a while are kept apart from moving ones; an overlap with one that
+// has rested for seconds must still be seen, whichever side moves, and for as long as it lasts.
+TEST(TriggerEvents, OverlapsWithCollidersThatRestedLongAreSeen) {
+    TriggerScene s;
+    auto idle = [&](int steps) {
+        for (int i = 0; i < steps; ++i) s.frame();
+    };
+    idle(150);  // three seconds: the volume and the player both at rest
+    EXPECT_EQ(join(s.takeLog()), "");
+    moveIn(s);
+    s.frame();
+    EXPECT_EQ(join(s.takeLog()), kEnter);
+    idle(150);
+    std::vector<std::string> stays = s.takeLog();
+    EXPECT_EQ(stays.size(), 300u) << "a stay for both in each of 150 steps";
+    moveOut(s);
+    s.frame();
+    EXPECT_EQ(join(s.takeLog()), kExit);
+
+    // A moving volume (on a kinematic body) reaching a character that has rested long.
+    SceneObject* sensor = s.make("Sensor", Vec3(-6, 0, 0));
+    s.sphere(sensor, 0.5f, true);
+    s.body(sensor, true);
+    sensor->addComponent<Recorder>(&s.log);
+    idle(150);
+    EXPECT_EQ(join(s.takeLog()), "");
+    std::string seen;
+    for (int i = 0; i < 60; ++i) {  // from x = -6 past the zone and the player at x = 5
+        sensor->setPosition(sensor->position() + Vec3(0.25f, 0, 0));
+        s.frame();
+        seen += join(s.takeLog()) + " ";
+    }
+    for (const char* e :
+         {"Zone:enter(Sensor) Sensor:enter(Zone)", "Zone:exit(Sensor) Sensor:exit(Zone)",
+          "Player:enter(Sensor)", "Player:exit(Sensor)"})
+        EXPECT_NE(seen.find(e), std::string::npos) << e << " in " << seen;
+}
+
 TEST(TriggerEvents, ExitCarriesTheDestroyedObjectAndIsSafeToUse) {
     TriggerScene s;
     // The volume's handler reads the departed object; it must still be readable.
