@@ -59,6 +59,7 @@ void printUsage(std::ostream& os) {
           "  heist replay FILE [--verify | --headless | --screenshot FILE.png --seconds S]\n"
           "  heist bot --mission N | --all [--seed S] [--data-dir DIR] [--record DIR] "
           "[--verbose]\n"
+          "  heist economy [--seed S] [--plot FILE.png] [--data-dir DIR]\n"
           "  heist ads inspect FILE|ADDRESS [--placement P]\n"
           "  heist analytics push|report [--collector ADDRESS]\n";
 }

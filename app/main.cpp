@@ -38,6 +38,9 @@
 #ifdef HEIST_HAS_BOT
 #include "tools/bot/BotCommand.h"
 #endif
+#ifdef HEIST_HAS_ECONOMY
+#include "tools/economy/EconomyCommand.h"
+#endif
 #ifdef HEIST_HAS_CRASH
 #include "platform/crash/CrashCommand.h"
 #include "platform/crash/CrashSession.h"
@@ -193,6 +196,9 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "replay") return runReplayCommand(args, std::cout, std::cerr);
 #ifdef HEIST_HAS_BOT
     if (!args.empty() && args[0] == "bot") return runBotCommand(args, std::cout, std::cerr);
+#endif
+#ifdef HEIST_HAS_ECONOMY
+    if (!args.empty() && args[0] == "economy") return runEconomyCommand(args, std::cout, std::cerr);
 #endif
     if (!args.empty() && args[0] == "ads")
         return runAdsCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,

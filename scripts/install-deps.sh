@@ -9,5 +9,6 @@ PACKAGES=(
   libgl1-mesa-dri xvfb xauth libbackward-cpp-dev libdw-dev
   libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libpugixml-dev libavcodec-dev libavformat-dev libswscale-dev libswresample-dev ffmpeg
+  gnuplot-nox
 )
 bash "$(dirname "$0")/apt-install.sh" "${PACKAGES[@]}"

@@ -57,6 +57,8 @@ bot_seeds() {
 step "bot career" bot_career
 step "bot replays" bot_verify
 step "bot seeds" bot_seeds
+# The career's economy: coins after each mission, replays to afford each item, and its plot.
+step "economy" ./build-release/heist economy --plot build-release/economy.png
 # The sanitizer build is also the clang build (and the one the fuzzers need).
 step "sanitizer build" env CC=clang CXX=clang++ bash scripts/build.sh build-asan \
   -DCMAKE_BUILD_TYPE=Debug -DHEIST_SANITIZE=ON -DHEIST_BENCH=OFF -DHEIST_FUZZ=ON
