@@ -6,8 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export ALSOFT_DRIVERS=null
-# Builds in other folders reuse what the first one compiled (same flags, other folders).
+# Builds in other folders reuse what the first one compiled (same flags, other folders): paths
+# under the checkout are hashed relative to it, so build-skip/x and build-release/x match.
 export CCACHE_NOHASHDIR=1
+export CCACHE_BASEDIR=$PWD
 start=$SECONDS
 step() {
   local name=$1
