@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "app/Game.h"
@@ -17,6 +18,7 @@
 #include "mission/TimerScript.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/playerkit/PlayerController.h"
 #include "platform/replay/ReplayFile.h"
 #include "progress/SavedKeys.h"
 #include "tools/bot/BotCommand.h"
@@ -99,19 +101,38 @@ TEST_F(BotRuns, TheCarIsDrivenToTheGarageAndDelivered) {
     EXPECT_EQ(stored("Item9"), 1) << "the car joins the loot";
 }
 
-TEST_F(BotRuns, ACountdownShorterThanTheRouteIsLostAsTimeUp) {
-    BotMissionOptions o = options(0);
-    o.onPlay = [](Engine&, SceneObject& mission) {
+TEST_F(BotRuns, ALostMissionSaysWhy) {
+    struct Case {
+        const char* why;
+        std::function<void(Engine&, SceneObject&)> onPlay;
+    } cases[] = {
         // The route takes about twenty seconds; eight are left.
-        if (auto* model = mission.getComponent<LevelModel_Handler>())
-            if (TimerScript* t = model->timerScript.get()) t->time = 8;
+        {"time up",
+         [](Engine&, SceneObject& mission) {
+             if (auto* model = mission.getComponent<LevelModel_Handler>())
+                 if (TimerScript* t = model->timerScript.get()) t->time = 8;
+         }},
+        // Shot down on the way (the guards of this mission are elsewhere: a shot from nowhere).
+        {"killed",
+         [](Engine& e, SceneObject&) {
+             if (SceneObject* p = e.findByPath("Player"))
+                 if (auto* pc = p->getComponent<PlayerController>()) pc->TakeDamage(1000);
+         }},
     };
-    const BotResult r = playMission(o);
-    ASSERT_TRUE(r.played) << r.why;
-    EXPECT_FALSE(r.won);
-    EXPECT_EQ(r.why, "time up");
-    EXPECT_LT(stored(keys::TotalLevelsUnlocked), 1) << "nothing unlocked";
-    EXPECT_NE(resultLine(r).find("lost (time up)"), std::string::npos) << resultLine(r);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::remove_all(dir / "save");
+        fs::create_directories(dir / "save");
+        BotMissionOptions o = options(0);
+        o.onPlay = c.onPlay;
+        const BotResult r = playMission(o);
+        ASSERT_TRUE(r.played) << r.why;
+        EXPECT_FALSE(r.won);
+        EXPECT_EQ(r.why, c.why);
+        EXPECT_LT(stored(keys::TotalLevelsUnlocked), 1) << "nothing unlocked";
+        EXPECT_NE(resultLine(r).find(std::string("lost (") + c.why + ")"), std::string::npos)
+            << resultLine(r);
+    }
 }
 
 TEST(BotPlans, ShortOfAToolsPriceTheLootHeldIsSoldFirstWhereThePawnShopIsOpen) {
