@@ -1,0 +1,35 @@
+#include "platform/render/PointLight.h"
+
+namespace heist {
+
+namespace {
+RunningList<PointLight>& pointLightList() {
+    static RunningList<PointLight> list;
+    return list;
+}
+}  // namespace
+
+void PointLight::onEnable() {
+    pointLightList().add(this, slot_);
+}
+
+void PointLight::onDisable() {
+    pointLightList().remove(slot_, [](PointLight& l) -> int& { return l.slot_; });
+}
+
+PointLight::~PointLight() {
+    onDisable();
+}
+
+const std::vector<PointLight*>& PointLight::allRunning() {
+    return pointLightList().items();
+}
+
+void PointLight::reflect(TypeBuilder<PointLight>& t) {
+    t.field("color", &PointLight::color)
+        .field("intensity", &PointLight::intensity)
+        .field("range", &PointLight::range)
+        .field("nightOnly", &PointLight::nightOnly);
+}
+
+}  // namespace heist
