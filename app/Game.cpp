@@ -1,8 +1,8 @@
 #include "app/Game.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "app/GameComponents.h"
 #include "platform/core/Engine.h"
@@ -14,6 +14,7 @@
 #include "platform/store/SqliteSettingsStore.h"
 #endif
 #ifdef HEIST_HAS_ANALYTICS_SDK
+#include "platform/analytics_sdk/AnalyticsForwarding.h"
 #include "platform/analytics_sdk/AnalyticsSdk.h"
 #endif
 
@@ -36,15 +37,16 @@ std::string defaultDataDir() {
 
 std::string prepareDataDir(const std::string& dir) {
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return "cannot create the data directory '" + dir + "': " + ec.message();
-    if (!fs::is_directory(dir, ec)) return "the data directory '" + dir + "' is not a directory";
-    fs::path probe = fs::path(dir) / ".write-test";
-    {
-        std::ofstream out(probe);
-        if (!out) return "the data directory '" + dir + "' is not writable";
+    // The save, the event file and the logs carry the player's session: a new data directory
+    // is theirs alone. One that exists keeps the mode it has.
+    if (!fs::exists(dir, ec)) {
+        fs::create_directories(dir, ec);
+        if (ec) return "cannot create the data directory '" + dir + "': " + ec.message();
+        fs::permissions(dir, fs::perms::owner_all, ec);
     }
-    fs::remove(probe, ec);
+    if (!fs::is_directory(dir, ec)) return "the data directory '" + dir + "' is not a directory";
+    // A directory that cannot be written still lets the game start on the save as it is: the
+    // store says once that changes stay in memory.
     return {};
 }
 
@@ -59,6 +61,7 @@ std::unique_ptr<Engine> createGame(const GameOptions& options, std::string& erro
 #endif
 #ifdef HEIST_HAS_ANALYTICS_SDK
     AnalyticsSdk::instance().setDirectory(options.dataDir);  // empty: events are not recorded
+    AnalyticsForwarding::install(*engine, options.dataDir);  // on when a collector is set
 #endif
     installServices(*engine, options.dataDir);
 
@@ -69,11 +72,14 @@ std::unique_ptr<Engine> createGame(const GameOptions& options, std::string& erro
         error = "cannot read the build list: " + buildError;
         return nullptr;
     }
-    char* end = nullptr;
-    long idx = std::strtol(options.scene.c_str(), &end, 10);
-    int index = (end == options.scene.c_str() + options.scene.size() && !options.scene.empty())
-                    ? static_cast<int>(idx)
-                    : list->sceneIndex(options.scene);
+    // A build index must fit an int as written: 4294967298 is no scene, not scene 2.
+    int index = -1;
+    const char* last = options.scene.data() + options.scene.size();
+    const auto [p, ec] = std::from_chars(options.scene.data(), last, index);
+    if (p != last || options.scene.empty() || ec == std::errc::invalid_argument)
+        index = list->sceneIndex(options.scene);
+    else if (ec != std::errc())
+        index = -1;
     if (index < 0 || index >= list->sceneCount()) {
         error = "unknown scene '" + options.scene + "' (the build list has";
         for (int i = 0; i < list->sceneCount(); ++i)

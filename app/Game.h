@@ -20,8 +20,8 @@ struct GameOptions {
 std::string defaultContentDir();
 /// $XDG_DATA_HOME/heist, else ~/.local/share/heist.
 std::string defaultDataDir();
-/// Creates the directory when missing and checks it can be written. Empty string when fine,
-/// else what is wrong.
+/// Creates the directory when missing (mode 0700). Empty string when it is a directory (even
+/// one that cannot be written), else what is wrong.
 std::string prepareDataDir(const std::string& dir);
 
 /// Builds a ready engine with the first scene loaded. Null with `error` set on a fatal

@@ -26,6 +26,12 @@
 #include "platform/nav/NavComponents.h"
 #include "platform/nav/NavMeshService.h"
 #endif
+#ifdef HEIST_HAS_CARKIT
+#include "platform/carkit/CarkitComponents.h"
+#endif
+#ifdef HEIST_HAS_PLAYERKIT
+#include "platform/playerkit/PlayerkitComponents.h"
+#endif
 #ifdef HEIST_HAS_PROGRESS
 #include "progress/ProgressComponents.h"
 #endif
@@ -40,6 +46,9 @@
 #endif
 #ifdef HEIST_HAS_FRONTEND
 #include "frontend/FrontendComponents.h"
+#endif
+#ifdef HEIST_HAS_INTERACTIONS
+#include "interactions/InteractionsComponents.h"
 #endif
 #ifdef HEIST_HAS_CRASH
 #include "platform/crash/CrashComponents.h"
@@ -68,6 +77,12 @@ void registerAllComponents() {
 #ifdef HEIST_HAS_NAV
     registerNavComponents();
 #endif
+#ifdef HEIST_HAS_CARKIT
+    registerCarkitComponents();
+#endif
+#ifdef HEIST_HAS_PLAYERKIT
+    registerPlayerkitComponents();
+#endif
 #ifdef HEIST_HAS_PROGRESS
     registerProgressComponents();
 #endif
@@ -82,6 +97,9 @@ void registerAllComponents() {
 #endif
 #ifdef HEIST_HAS_FRONTEND
     registerFrontendComponents();
+#endif
+#ifdef HEIST_HAS_INTERACTIONS
+    registerInteractionsComponents();
 #endif
 #ifdef HEIST_HAS_CRASH
     registerCrashComponents();

@@ -15,19 +15,19 @@ namespace heist {
 
 int validateContent(const std::string& contentDir, std::ostream& out) {
     registerAllComponents();
-    int faults = 0;
+    // Every message names files relative to the checked folder, as designers know them.
+    std::vector<LoadFault> faults;
+    auto fault = [&faults](std::string message) {
+        SceneLoader::mergeFault(faults, LoadFault{std::move(message), {}});
+    };
     std::string error;
-    auto list = BuildList::open(contentDir, error);
+    auto list = BuildList::open(contentDir, error, "build.yaml");
     if (!list) {
-        out << error << "\n";
-        ++faults;
+        fault(error);
     } else {
         for (const auto& e : list->scenes())
-            if (!fs::exists(fs::path(contentDir) / e.file)) {
-                out << (fs::path(contentDir) / "build.yaml").string() << ": scene '" << e.name
-                    << "': no file '" << e.file << "'\n";
-                ++faults;
-            }
+            if (!fs::exists(fs::path(contentDir) / e.file))
+                fault("build.yaml: scene '" + e.name + "': no file '" + e.file + "'");
     }
     std::vector<std::string> files;
     std::error_code ec;
@@ -43,19 +43,21 @@ int validateContent(const std::string& contentDir, std::ostream& out) {
     int checked = 0;
     for (const auto& rel : files) {
         // Only scene files (an 'objects' list) and templates are content; other YAML (input
-        // maps and the like) is not ours to judge here.
+        // maps and the like) is not ours to judge here. A file that does not parse is checked,
+        // so its syntax error shows; the files after it are checked all the same.
         if (!rel.starts_with("templates/")) {
-            YamlResult y = readYamlFile((fs::path(contentDir) / rel).string());
+            YamlResult y = readYamlFile((fs::path(contentDir) / rel).string(), rel);
             if (y.ok && !(y.root.isMap() && y.root.get("objects"))) continue;
         }
         ++checked;
-        for (const auto& msg : loader.check(rel)) {
-            out << msg << "\n";
-            ++faults;
-        }
+        // A template's fault met through each scene that instances it and through the
+        // template itself is one line, with the places it was instanced.
+        for (const auto& f : loader.checkFaults(rel)) SceneLoader::mergeFault(faults, f);
     }
-    out << checked << " files checked, " << faults << (faults == 1 ? " fault" : " faults") << "\n";
-    return faults;
+    for (const auto& f : faults) out << f.text() << "\n";
+    const int n = static_cast<int>(faults.size());
+    out << checked << " files checked, " << n << (n == 1 ? " fault" : " faults") << "\n";
+    return n;
 }
 
 }  // namespace heist

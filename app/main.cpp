@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AnalyticsCommand.h"
 #include "app/Game.h"
 #include "app/GameComponents.h"
 #include "app/Options.h"
@@ -21,6 +22,9 @@
 
 #ifdef HEIST_HAS_STORE
 #include "platform/store/SettingsCommand.h"
+#endif
+#ifdef HEIST_HAS_PROGRESS
+#include "progress/SavedKeys.h"
 #endif
 #ifdef HEIST_HAS_DEVICE
 #include "platform/device/DesktopDevice.h"
@@ -172,6 +176,8 @@ int main(int argc, char** argv) {
         std::string dir = args.size() > 1 ? args[1] : defaultContentDir();
         return validateContent(dir, std::cout) > 0 ? 1 : 0;
     }
+    if (!args.empty() && args[0] == "analytics")
+        return runAnalyticsCommand(args, std::cout, std::cerr);
     if (!args.empty() && args[0] == "crashes") {
 #ifdef HEIST_HAS_CRASH
         return runCrashesCommand({args.begin() + 1, args.end()}, defaultDataDir(), std::cout,
@@ -197,7 +203,11 @@ int main(int argc, char** argv) {
             std::cerr << "heist: " << err << "\n";
             return kBadUsage;
         }
+#ifdef HEIST_HAS_PROGRESS
+        return runSettingsCommand(rest, dataDir, std::cout, std::cerr, keys::typeOf);
+#else
         return runSettingsCommand(rest, dataDir, std::cout, std::cerr);
+#endif
 #else
         std::cerr << "heist: settings are not available in this build\n";
         return kBadUsage;

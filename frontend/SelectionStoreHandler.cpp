@@ -120,6 +120,7 @@ void SelectionStoreHandler::reflect(TypeBuilder<SelectionStoreHandler>& t) {
     using S = SelectionStoreHandler;
     t.field("objectSelected", &S::objectSelected)
         .field("currentSelected", &S::currentSelected)
+        .range(0, 10000)
         .field("leftButton", &S::leftButton)
         .field("rightButton", &S::rightButton)
         .field("selectPlayer", &S::selectPlayer)

@@ -127,6 +127,7 @@ void VolumeSettings::reflect(TypeBuilder<VolumeSettings>& t) {
         .field("voiceLabel", &V::voiceLabel)
         .field("ambienceLabel", &V::ambienceLabel)
         .field("step", &V::step)
+        .range(0, 1)
         .field("applyOnStart", &V::applyOnStart)
         .op("raiseVolume", &V::raiseVolume)
         .op("lowerVolume", &V::lowerVolume)

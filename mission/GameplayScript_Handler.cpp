@@ -226,6 +226,7 @@ void GameplayScript_Handler::reflect(TypeBuilder<GameplayScript_Handler>& t) {
         .field("secondaryObjText", &G::secondaryObjText)
         .field("loadingScreen", &G::loadingScreen)
         .field("loadingScreenDisplayTime", &G::loadingScreenDisplayTime)
+        .range(0, 3600)
         .field("loading_Text", &G::loading_Text)
         .field("pauseScreen", &G::pauseScreen)
         .field("failedScreen", &G::failedScreen)

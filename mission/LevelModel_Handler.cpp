@@ -90,16 +90,13 @@ void LevelModel_Handler::skipCutSceneHandler() {
 
 void LevelModel_Handler::AddCar() {
     if (engine().settings().getInt(keys::SelectedLevel, 0) != carMission) return;
-    // The heist inventory is reached by its registered name: it is built on top of the
-    // mission flow and may not be part of every build.
-    ScriptComponent* inventory = engine().findComponent("StoreInventory");
-    const OpInfo* collect = inventory ? inventory->type().op("CollectItems") : nullptr;
-    if (!collect) {
+    LootInventory* inventory = storeInventory.get();
+    if (!inventory) {
         Log::error("LevelModel_Handler on " + object().path() +
-                   ": AddCar needs a running StoreInventory");
+                   ": AddCar needs storeInventory, the scene's StoreInventory");
         return;
     }
-    collect->call(*inventory, Value(carLootKind));
+    inventory->CollectItems(carLootKind);
 }
 
 void LevelModel_Handler::ActiveBlackMarket() {
@@ -124,12 +121,15 @@ void LevelModel_Handler::reflect(TypeBuilder<LevelModel_Handler>& t) {
         .field("containsCutScene", &L::containsCutScene)
         .field("skipCutScene", &L::skipCutScene)
         .field("cutSceneDuration", &L::cutSceneDuration)
+        .range(0, 3600)
         .field("timeAloted", &L::timeAloted)
+        .range(0, 86400)
         .field("timerScript", &L::timerScript)
         .field("spawnPoint", &L::spawnPoint)
         .field("blackMarket", &L::blackMarket)
         .field("cutScene", &L::cutScene)
         .field("ShowObjective", &L::ShowObjective)
+        .field("storeInventory", &L::storeInventory)
         .field("toolRecheckMissions", &L::toolRecheckMissions)
         .field("toolRecheckTools", &L::toolRecheckTools)
         .field("carMission", &L::carMission)

@@ -16,6 +16,15 @@ namespace heist {
 
 class TimerScript;
 
+/// What the level model needs of the heist inventory: the loot counts the stolen car joins.
+/// The inventory lives above the mission flow in the build (it reports results to the mission
+/// controller), so the mission flow names only this interface and the inventory implements it.
+class LootInventory : public ScriptComponent {
+public:
+    /// Adds one unit of loot kind `item` (0 to 9; other values change nothing).
+    virtual void CollectItems(int item) = 0;
+};
+
 class LevelModel_Handler : public ScriptComponent {
 public:
     /// Text of the objective dialog.
@@ -38,6 +47,9 @@ public:
     Ref<SceneObject> cutScene;
     /// Raised once when the mission starts.
     EventHook ShowObjective;
+    /// The scene's heist inventory, which AddCar adds the stolen car to. Needed in the car
+    /// mission only; the scene loader checks that the object carries a StoreInventory.
+    Ref<LootInventory> storeInventory;
 
     // ---- Rules by mission index (the values of "SelectedLevel") ----
     /// Tool re-check: when mission toolRecheckMissions[i] is played and tool

@@ -14,6 +14,9 @@ void registerMissionComponents() {
     r.add<LevelModel_Handler>("LevelModel_Handler");
     r.add<TimerScript>("TimerScript");
     r.add<TypingText>("TypingText");
+    // Not a component of its own: the heist inventory implements it. Scene-file messages about
+    // a reference of this kind name the component a designer puts there.
+    r.typeOf<LootInventory>().name = "StoreInventory";
 }
 
 }  // namespace heist

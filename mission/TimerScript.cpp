@@ -60,6 +60,7 @@ void TimerScript::onLateUpdate() {
 void TimerScript::reflect(TypeBuilder<TimerScript>& t) {
     t.field("timerText", &TimerScript::timerText)
         .field("time", &TimerScript::time)
+        .range(0, 86400)
         .field("stopTimer", &TimerScript::stopTimer);
 }
 

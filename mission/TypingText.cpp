@@ -61,6 +61,7 @@ Routine TypingText::typing() {
 
 void TypingText::reflect(TypeBuilder<TypingText>& t) {
     t.field("TimePause", &TypingText::TimePause)
+        .range(0, 60)
         .field("DlgBar_Text", &TypingText::DlgBar_Text)
         .field("obj", &TypingText::obj)
         .op("ShowDlgBar", &TypingText::ShowDlgBar);

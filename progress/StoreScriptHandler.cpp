@@ -74,7 +74,9 @@ void StoreScriptHandler::addCoins(int amount) {
 
 void StoreScriptHandler::reflect(TypeBuilder<StoreScriptHandler>& t) {
     t.field("rewardPerLevels", &StoreScriptHandler::rewardPerLevels)
+        .range(0, 1000000)
         .field("costOfProduct", &StoreScriptHandler::costOfProduct)
+        .range(0, 1000000)
         .op("firstTimeComing", &StoreScriptHandler::firstTimeComing)
         .op("setTotalEarnedCoins", &StoreScriptHandler::setTotalEarnedCoins)
         .op("getTotalEarnedCoins", &StoreScriptHandler::getTotalEarnedCoins);

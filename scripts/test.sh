@@ -40,5 +40,9 @@ step "sanitizer build" env CC=clang CXX=clang++ bash scripts/build.sh build-asan
   -DCMAKE_BUILD_TYPE=Debug -DHEIST_SANITIZE=ON -DHEIST_BENCH=OFF -DHEIST_FUZZ=ON
 step "sanitizer tests" asan_tests
 step "clang-tidy" bash scripts/tidy.sh
+# A short pass of every fuzzer (about a minute in all); findings fail the run.
+step "fuzzing" bash scripts/fuzz.sh 8
+# The analytics delivery tests against a real ClickHouse on loopback.
+step "analytics delivery" bash scripts/clickhouse-tests.sh build-release build-asan
 step "one folder skipped" skip_build
 echo "== all checks passed in $((SECONDS - start)) s"

@@ -117,15 +117,20 @@ void SoundSource::onDestroy() {
 void SoundSource::reflect(TypeBuilder<SoundSource>& t) {
     t.field("clip", &SoundSource::clip)
         .field("volume", &SoundSource::volume)
+        .range(0, 1)
         .field("pitch", &SoundSource::pitch)
+        .range(0, 10)
         .field("loop", &SoundSource::loop)
         .field("playOnCreate", &SoundSource::playOnCreate)
         .field("mute", &SoundSource::mute)
         .field("spatialBlend", &SoundSource::spatialBlend)
+        .range(0, 1)
         .field("group", &SoundSource::group)
         .field("occludable", &SoundSource::occludable)
         .field("minDistance", &SoundSource::minDistance)
+        .range(0, 100000)
         .field("maxDistance", &SoundSource::maxDistance)
+        .range(0, 100000)
         .op("Play", &SoundSource::play)
         .op("Stop", &SoundSource::stop);
 }

@@ -59,10 +59,29 @@ bool decodeObjectPath(const DataNode& n, LoadContext& c, std::function<void(Scen
 
 void reportMissingComponent(LoadContext& c, const DataNode& n, const SceneObject& o,
                             std::string_view type) {
-    c.error(n, "object '" + o.path() + "' has no " + std::string(type) + " component");
+    c.error(n, "object '" + c.pathOf(o) + "' has no " + std::string(type) + " component");
 }
 
+namespace {
+
+/// The argument of an operation, or the value of a field, written as `node`; empty (with
+/// the fault reported) when it does not fit `type`. Objects are resolved by the caller.
+std::optional<Value> hookValue(const DataNode& node, ArgType type, const std::string& what,
+                               const char* noun, LoadContext& c) {
+    std::optional<Value> v;
+    if (node.isScalar() && !(node.quoted && type != ArgType::String))
+        v = Value::parse(type, node.scalar);
+    if (!v)
+        c.error(node, what + " takes a " + std::string(argTypeName(type)) + " " + noun + ", got " +
+                          (node.isScalar() ? "'" + node.scalar + "'" : "a list or map"));
+    return v;
+}
+
+}  // namespace
+
 bool decodeHook(const DataNode& n, EventHook& out, LoadContext& c) {
+    // A second value for the hook (a template instance's override) replaces the first.
+    out.clearBindings();
     if (n.isNull()) return true;
     if (!n.isSequence()) {
         c.error(n, "expected a list of calls ({target, component, op, arg})");
@@ -75,16 +94,33 @@ bool decodeHook(const DataNode& n, EventHook& out, LoadContext& c) {
             ok = false;
             continue;
         }
-        for (const auto& [k, v] : item.entries)
-            if (k != "target" && k != "component" && k != "op" && k != "arg") {
-                c.error(v, "unknown key '" + k + "' in a hook call (target, component, op, arg)");
-                ok = false;
-            }
         const DataNode* target = item.get("target");
         const DataNode* comp = item.get("component");
         const DataNode* opNode = item.get("op");
-        if (!target || !comp || !opNode || !comp->isScalar() || !opNode->isScalar()) {
-            c.error(item, "a hook call needs target, component and op");
+        const DataNode* fieldNode = item.get("field");
+        const bool setsField = fieldNode && !opNode;
+        bool keysOk = true;
+        for (const auto& [k, v] : item.entries) {
+            const bool known =
+                setsField ? (k == "target" || k == "component" || k == "field" || k == "value")
+                          : (k == "target" || k == "component" || k == "op" || k == "arg");
+            if (!known) {
+                c.error(v, "unknown key '" + k + "' in a hook " +
+                               (setsField ? "entry (target, component, field, value)"
+                                          : "call (target, component, op, arg)"));
+                keysOk = false;
+            }
+        }
+        if (!keysOk) {
+            ok = false;
+            continue;
+        }
+        const DataNode* nameNode = setsField ? fieldNode : opNode;
+        if (!target || !comp || !nameNode || !target->isScalar() || !comp->isScalar() ||
+            !nameNode->isScalar()) {
+            c.error(item, setsField ? "a hook entry that sets a field needs target, component, "
+                                      "field and value"
+                                    : "a hook call needs target, component and op");
             ok = false;
             continue;
         }
@@ -94,43 +130,82 @@ bool decodeHook(const DataNode& n, EventHook& out, LoadContext& c) {
             ok = false;
             continue;
         }
-        const OpInfo* op = type->op(opNode->scalar);
-        if (!op) {
-            c.error(*opNode, type->name + " has no operation '" + opNode->scalar + "'");
-            ok = false;
-            continue;
-        }
-        const DataNode* argNode = item.get("arg");
         EventHook::Binding b;
         b.component = type->name;
-        b.op = op->name;
         bool objectArg = false;
-        if (op->arg == ArgType::None) {
-            if (argNode && !argNode->isNull()) {
-                c.error(*argNode, type->name + "." + op->name + " takes no argument");
+        const DataNode* argNode = nullptr;
+        if (setsField) {
+            const FieldInfo* f = type->field(fieldNode->scalar);
+            if (!f) {
+                c.error(*fieldNode, type->name + " has no field '" + fieldNode->scalar + "'");
                 ok = false;
                 continue;
             }
-        } else if (!argNode) {
-            c.error(item, type->name + "." + op->name + " takes a " +
-                              std::string(argTypeName(op->arg)) + " argument");
-            ok = false;
-            continue;
-        } else if (op->arg == ArgType::Object) {
-            objectArg = true;
-        } else {
-            std::optional<Value> v;
-            if (argNode->isScalar() && !(argNode->quoted && op->arg != ArgType::String))
-                v = Value::parse(op->arg, argNode->scalar);
+            const std::string what = type->name + "." + f->name;
+            if (!f->set) {
+                c.error(*fieldNode, what + " (" + f->typeName +
+                                        ") cannot be set from a hook: only int, float, bool and "
+                                        "string fields can");
+                ok = false;
+                continue;
+            }
+            const DataNode* valueNode = item.get("value");
+            if (!valueNode) {
+                c.error(item, "setting " + what + " needs a value");
+                ok = false;
+                continue;
+            }
+            std::optional<Value> v = hookValue(*valueNode, f->setType, what, "value", c);
             if (!v) {
-                c.error(*argNode, type->name + "." + op->name + " takes a " +
-                                      std::string(argTypeName(op->arg)) + " argument, got '" +
-                                      argNode->scalar + "'");
                 ok = false;
                 continue;
             }
+            if (f->range && (f->setType == ArgType::Int || f->setType == ArgType::Float) &&
+                !f->inRange(v->asFloat())) {
+                c.error(*valueNode,
+                        f->name + " must be " + f->rangeText() + ", got " + valueNode->scalar);
+                ok = false;
+                continue;
+            }
+            b.field = f->name;
             b.arg = *v;
+        } else {
+            const OpInfo* op = type->op(opNode->scalar);
+            if (!op) {
+                c.error(*opNode, type->name + " has no operation '" + opNode->scalar + "'");
+                ok = false;
+                continue;
+            }
+            argNode = item.get("arg");
+            b.op = op->name;
+            const std::string what = type->name + "." + op->name;
+            if (op->arg == ArgType::None) {
+                if (argNode && !argNode->isNull()) {
+                    c.error(*argNode, what + " takes no argument");
+                    ok = false;
+                    continue;
+                }
+            } else if (!argNode) {
+                c.error(item, what + " takes a " + std::string(argTypeName(op->arg)) + " argument");
+                ok = false;
+                continue;
+            } else if (op->arg == ArgType::Object) {
+                if (!argNode->isScalar()) {
+                    c.error(*argNode, what + " takes an object path");
+                    ok = false;
+                    continue;
+                }
+                objectArg = true;
+            } else {
+                std::optional<Value> v = hookValue(*argNode, op->arg, what, "argument", c);
+                if (!v) {
+                    ok = false;
+                    continue;
+                }
+                b.arg = *v;
+            }
         }
+        // Resolution goes by index into the hook, never by a pointer into its list.
         std::size_t index = out.bindings().size();
         out.addBinding(b);
         EventHook* hook = &out;
@@ -138,7 +213,7 @@ bool decodeHook(const DataNode& n, EventHook& out, LoadContext& c) {
         std::string typeName = type->name;
         c.resolveLater(*target, target->scalar,
                        [hook, index, ctx, target, typeName](SceneObject* o) {
-                           if (!o) return;
+                           if (!o || index >= hook->bindings().size()) return;
                            if (!o->getComponent(typeName))
                                reportMissingComponent(*ctx, *target, *o, typeName);
                            const_cast<EventHook::Binding&>(hook->bindings()[index]).target =
@@ -146,6 +221,7 @@ bool decodeHook(const DataNode& n, EventHook& out, LoadContext& c) {
                        });
         if (objectArg)
             c.resolveLater(*argNode, argNode->scalar, [hook, index](SceneObject* o) {
+                if (index >= hook->bindings().size()) return;
                 const_cast<EventHook::Binding&>(hook->bindings()[index]).arg =
                     Value(Ref<SceneObject>(o));
             });

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "platform/core/Log.h"
+#include "platform/core/Registry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/UnhandledException.h"
 
@@ -16,6 +17,11 @@ void EventHook::invoke() const {
         if (!target) continue;
         ScriptComponent* c = target->getComponent(b.component);
         if (!c) continue;
+        if (!b.field.empty()) {
+            const FieldInfo* f = c->type().field(b.field);
+            if (f && f->set) f->set(*c, b.arg);
+            continue;
+        }
         const OpInfo* op = c->type().op(b.op);
         if (!op) continue;
         try {

@@ -2,9 +2,9 @@
 // EventHook: a list of calls invoked together without arguments.
 //
 // Bound calls come from scene files (target object, component type, operation, optional
-// argument); listeners are added at run time. Invoking calls the bound calls in order, then
-// the listeners in the order they were added. A bound call whose target is destroyed, or whose
-// object no longer has the component, is skipped.
+// argument, or a public field to set to a value); listeners are added at run time. Invoking
+// runs the bound calls in order, then the listeners in the order they were added. A bound call
+// whose target is destroyed, or whose object no longer has the component, is skipped.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,15 +22,18 @@ class EventHook {
 public:
     struct Binding {
         Ref<SceneObject> target;
-        std::string component;  ///< registered type name
-        std::string op;         ///< operation name
-        Value arg;
+        std::string component;   ///< registered type name
+        std::string op;          ///< operation name; empty when the binding sets `field`
+        Value arg;               ///< the operation's argument, or the value `field` is set to
+        std::string field = {};  ///< public field set to `arg` instead of calling an operation
     };
     using ListenerId = std::uint64_t;
 
     void invoke() const;
 
     void addBinding(Binding b) { bindings_.push_back(std::move(b)); }
+    /// Drops the bound calls (a scene file giving the hook again replaces them); listeners stay.
+    void clearBindings() { bindings_.clear(); }
     const std::vector<Binding>& bindings() const { return bindings_; }
 
     ListenerId addListener(std::function<void()> fn);

@@ -1,7 +1,13 @@
 #include "platform/core/Registry.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/core/SceneObject.h"
 
 namespace heist {
 
@@ -15,6 +21,43 @@ const OpInfo* TypeInfo::op(std::string_view n) const {
     for (const auto& o : ops)
         if (o.name == n) return &o;
     return nullptr;
+}
+
+std::string LoadContext::pathOf(const SceneObject& o) const {
+    return o.path();
+}
+
+namespace {
+std::string numberText(double v) {
+    std::ostringstream os;
+    os << v;
+    return os.str();
+}
+
+/// Reports every number in `node` (a scalar or a list of them) outside the field's range.
+bool checkRange(const FieldInfo& f, const DataNode& node, LoadContext& ctx) {
+    if (node.isSequence()) {
+        bool ok = true;
+        for (const DataNode& item : node.items) ok = checkRange(f, item, ctx) && ok;
+        return ok;
+    }
+    if (!node.isScalar()) return true;
+    char* end = nullptr;
+    const double v = std::strtod(node.scalar.c_str(), &end);
+    if (end == node.scalar.c_str() || f.inRange(v)) return true;
+    ctx.error(node, f.name + " must be " + f.rangeText() + ", got " + node.scalar);
+    return false;
+}
+}  // namespace
+
+bool FieldInfo::load(ScriptComponent& c, const DataNode& node, LoadContext& ctx) const {
+    if (!decode(c, node, ctx)) return false;
+    return !range || checkRange(*this, node, ctx);
+}
+
+std::string FieldInfo::rangeText() const {
+    if (!range) return {};
+    return "from " + numberText(range->min) + " to " + numberText(range->max);
 }
 
 TypeRegistry& TypeRegistry::global() {
@@ -51,6 +94,18 @@ std::string describe(const DataNode& n) {
 }
 }  // namespace
 
+void setRange(TypeInfo& info, double min, double max) {
+    if (info.fields.empty())
+        throw std::logic_error(info.name + ": range() needs a field before it");
+    FieldInfo& f = info.fields.back();
+    const std::string& t = f.typeName;
+    if (t != "int" && t != "float" && t != "int[]" && t != "float[]")
+        throw std::logic_error(info.name + "." + f.name + ": a range needs a number field, not " +
+                               t);
+    if (!(min <= max)) throw std::logic_error(info.name + "." + f.name + ": empty range");
+    f.range = FieldRange{min, max};
+}
+
 bool decodeInt(const DataNode& n, int& out, LoadContext& ctx) {
     if (n.isScalar() && !n.quoted) {
         const std::string& s = n.scalar;
@@ -60,6 +115,10 @@ bool decodeInt(const DataNode& n, int& out, LoadContext& ctx) {
             out = v;
             return true;
         }
+        if (ec == std::errc::result_out_of_range && p == s.data() + s.size()) {
+            ctx.error(n, "'" + s + "' is out of range for an int");
+            return false;
+        }
     }
     ctx.error(n, "expected an int, got " + describe(n));
     return false;
@@ -67,9 +126,22 @@ bool decodeInt(const DataNode& n, int& out, LoadContext& ctx) {
 
 bool decodeFloat(const DataNode& n, float& out, LoadContext& ctx) {
     if (n.isScalar() && !n.quoted && !n.scalar.empty()) {
+        const char* text = n.scalar.c_str();
         char* end = nullptr;
-        float v = std::strtof(n.scalar.c_str(), &end);
-        if (end == n.scalar.c_str() + n.scalar.size()) {
+        errno = 0;
+        const float v = std::strtof(text, &end);
+        if (end == text + n.scalar.size()) {
+            // nan and inf spell numbers to strtof, but no field means them; an overflow reads
+            // as inf. Underflow to zero or a tiny value is harmless.
+            if (std::isnan(v)) {
+                ctx.error(n, "expected a finite number, got '" + n.scalar + "'");
+                return false;
+            }
+            if (std::isinf(v)) {
+                ctx.error(n, errno == ERANGE ? "'" + n.scalar + "' is out of range for a float"
+                                             : "expected a finite number, got '" + n.scalar + "'");
+                return false;
+            }
             out = v;
             return true;
         }

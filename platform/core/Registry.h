@@ -6,13 +6,14 @@
 // A component type describes itself in a static `reflect` function:
 //
 //   void TimerScript::reflect(TypeBuilder<TimerScript>& t) {
-//       t.field("timeLeft", &TimerScript::timeLeft)
+//       t.field("timeLeft", &TimerScript::timeLeft).range(0, 86400)
 //        .op("StopTimer", &TimerScript::StopTimer);
 //   }
 //   // once at start-up:  TypeRegistry::global().add<TimerScript>("TimerScript");
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -29,11 +30,32 @@ class ScriptComponent;
 class SceneObject;
 class LoadContext;
 
+/// The values a numeric field accepts, bounds included.
+struct FieldRange {
+    double min = 0;
+    double max = 0;
+};
+
 struct FieldInfo {
     std::string name;
     std::string typeName;  ///< for messages and the validator ("int", "float[]", "TextLabel")
     /// Decodes `node` into the field of `c`; reports faults through the context.
     std::function<bool(ScriptComponent& c, const DataNode& node, LoadContext& ctx)> decode;
+    /// Values a number field (or each number of a list field) may take; none: any finite one.
+    std::optional<FieldRange> range;
+
+    /// Assigns a value at run time (hook entries that set a field). Only plain int, float,
+    /// bool and string fields have one; `setType` says which, ArgType::None for the others.
+    ArgType setType = ArgType::None;
+    std::function<void(ScriptComponent& c, const Value& v)> set;
+
+    /// What the scene loader calls: decode, then the range check of every number in `node`.
+    bool load(ScriptComponent& c, const DataNode& node, LoadContext& ctx) const;
+    [[nodiscard]] bool inRange(double v) const {
+        return !range || (v >= range->min && v <= range->max);
+    }
+    /// "from 0 to 86400" (for messages); empty without a range.
+    std::string rangeText() const;
 };
 
 struct OpInfo {
@@ -78,6 +100,8 @@ public:
                               std::function<void(SceneObject*)> apply) = 0;
     /// Directory scene files and assets are read from.
     virtual const std::string& contentDir() const = 0;
+    /// How messages name an object: its path from the roots of the file being built.
+    virtual std::string pathOf(const SceneObject& o) const;
 };
 
 // ---- Field codecs ------------------------------------------------------------------------
@@ -92,6 +116,8 @@ template <class E>
 struct EnumNames;
 
 namespace detail {
+/// Gives the last field of `info` a range; throws std::logic_error when it holds no numbers.
+void setRange(TypeInfo& info, double min, double max);
 bool decodeInt(const DataNode& n, int& out, LoadContext& ctx);
 bool decodeFloat(const DataNode& n, float& out, LoadContext& ctx);
 bool decodeBool(const DataNode& n, bool& out, LoadContext& ctx);
@@ -156,11 +182,19 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
         }
         int i = 0;
         if (n.isScalar() && !n.quoted) {
-            if (detail::decodeInt(n, i, c)) {
-                out = static_cast<E>(i);
-                return true;
+            if (!detail::decodeInt(n, i, c)) return false;
+            if constexpr (detail::HasEnumNames<E>) {
+                // Only numbers of named values: others need not be values of the type at all.
+                for (const auto& [nm, v] : EnumNames<E>::names())
+                    if (static_cast<int>(v) == i) {
+                        out = v;
+                        return true;
+                    }
+                c.error(n, "no value " + n.scalar + " in this enum");
+                return false;
             }
-            return false;
+            out = static_cast<E>(i);
+            return true;
         }
         c.error(n, "expected an enum value name or number");
         return false;
@@ -268,20 +302,39 @@ public:
 
     template <class M>
     TypeBuilder& field(std::string name, M T::*member) {
-        info_.fields.push_back({std::move(name), fieldTypeName<M>(),
-                                [member](ScriptComponent& c, const DataNode& n, LoadContext& ctx) {
-                                    return FieldCodec<M>::decode(n, static_cast<T&>(c).*member,
-                                                                 ctx);
-                                }});
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeName = fieldTypeName<M>();
+        f.decode = [member](ScriptComponent& c, const DataNode& n, LoadContext& ctx) {
+            return FieldCodec<M>::decode(n, static_cast<T&>(c).*member, ctx);
+        };
+        if constexpr (std::is_same_v<M, int> || std::is_same_v<M, float> ||
+                      std::is_same_v<M, double> || std::is_same_v<M, bool> ||
+                      std::is_same_v<M, std::string>) {
+            f.setType = detail::argTypeOf<M>();
+            f.set = [member](ScriptComponent& c, const Value& v) {
+                static_cast<T&>(c).*member = detail::argFrom<M>(v);
+            };
+        }
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+    /// Limits the field declared just before (a number, or a list of numbers) to [min, max];
+    /// the loader and `heist validate` refuse values outside.
+    TypeBuilder& range(double min, double max) {
+        detail::setRange(info_, min, max);
         return *this;
     }
     /// A field decoded by a custom function (for fields whose layout is not a plain member).
     TypeBuilder& fieldWith(std::string name, std::string typeName,
                            std::function<bool(T&, const DataNode&, LoadContext&)> decode) {
-        info_.fields.push_back({std::move(name), std::move(typeName),
-                                [decode](ScriptComponent& c, const DataNode& n, LoadContext& ctx) {
-                                    return decode(static_cast<T&>(c), n, ctx);
-                                }});
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeName = std::move(typeName);
+        f.decode = [decode](ScriptComponent& c, const DataNode& n, LoadContext& ctx) {
+            return decode(static_cast<T&>(c), n, ctx);
+        };
+        info_.fields.push_back(std::move(f));
         return *this;
     }
     template <class Fn>

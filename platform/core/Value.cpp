@@ -1,6 +1,7 @@
 #include "platform/core/Value.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -47,6 +48,7 @@ std::optional<Value> Value::parse(ArgType t, std::string_view text) {
             char* end = nullptr;
             float v = std::strtof(s.c_str(), &end);
             if (s.empty() || end != s.c_str() + s.size()) return std::nullopt;
+            if (!std::isfinite(v)) return std::nullopt;  // nan, inf and overflow
             return Value(v);
         }
         case ArgType::Bool:

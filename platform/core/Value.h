@@ -47,7 +47,8 @@ public:
         return type() == t || (t == ArgType::Float && type() == ArgType::Int);
     }
 
-    /// Parses `text` as a value of type `t` (objects are not parsed here). Empty on bad text.
+    /// Parses `text` as a value of type `t` (objects are not parsed here). Empty on bad text,
+    /// an int beyond int's range, or a float that is not finite (nan, inf, overflow).
     static std::optional<Value> parse(ArgType t, std::string_view text);
 
     std::string toString() const;

@@ -67,7 +67,7 @@ struct Report {
 };
 
 /// Files larger than this are not reports.
-constexpr std::size_t kMaxReportBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMaxReportBytes = std::size_t{16} * 1024 * 1024;
 
 /// Reads a report from its text. Nothing, with `error` naming what is wrong, when the text is
 /// not a whole report of this format.

@@ -42,7 +42,7 @@ struct ReportFacts {
 
 /// Memory one report needs (about 1 MiB): static for the signal handlers, heap elsewhere.
 struct WriterScratch {
-    static constexpr std::size_t kMapsBytes = 768 * 1024;
+    static constexpr std::size_t kMapsBytes = std::size_t{768} * 1024;
     static constexpr std::size_t kMaxMappings = 8192;
     struct Mapping {
         std::uintptr_t start, end;

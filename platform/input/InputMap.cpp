@@ -155,10 +155,19 @@ private:
     const std::string& file_;
 };
 
-// Key names include characters YAML treats specially ("[", ",", "'"), so everything is quoted.
+// Key names include characters YAML treats specially ("[", ",", "'"), so everything is quoted;
+// control characters are escaped, or the file would not read back.
 std::string quoted(const std::string& s) {
+    static constexpr char kHex[] = "0123456789abcdef";
     std::string q = "\"";
     for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            q += "\\x";
+            q += kHex[u >> 4];
+            q += kHex[u & 0xf];
+            continue;
+        }
         if (c == '"' || c == '\\') q += '\\';
         q += c;
     }
@@ -181,6 +190,7 @@ InputMap InputMap::defaults() {
         {"Mouse X", {}, {}, "rightx", 1, 0.2f, "x", 0.1f, false},
         {"Mouse Y", {}, {}, "righty", 1, 0.2f, "y", 0.1f, true},
         {"Mouse Scroll Wheel", {}, {}, "", 1, 0.2f, "wheel", 0.1f, false},
+        {"Lean", {"Q"}, {"X"}, "", 1, 0.2f, "", 1, false},
     };
     m.buttons = {
         {"Fire1", {"Left Ctrl"}, {"left"}, {"righttrigger"}},
@@ -193,6 +203,9 @@ InputMap InputMap::defaults() {
         {"Reload", {"R"}, {}, {"b"}},
         {"Camera", {"V"}, {}, {"rightshoulder"}},
         {"Grenade", {"G"}, {}, {"leftshoulder"}},
+        {"Prone", {"Z"}, {}, {}},
+        {"Next Weapon", {"Tab"}, {}, {"dpright"}},
+        {"Previous Weapon", {"B"}, {}, {"dpleft"}},
         {"Melee", {"F"}, {}, {"dpdown"}},
         {"Submit", {"Return", "Keypad Enter"}, {}, {"a"}},
         {"Cancel", {"Escape"}, {}, {"b"}},

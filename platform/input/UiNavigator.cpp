@@ -24,6 +24,10 @@ std::vector<UiNavigator::Candidate> UiNavigator::reachable() {
     return out;
 }
 
+bool UiNavigator::menuShowing() {
+    return !reachable().empty();
+}
+
 Vec2 UiNavigator::direction() {
     const Input& in = engine_.input();
     Vec2 d{0, 0};

@@ -26,6 +26,8 @@ public:
     void beginFrame() override;
 
     const UiButton* focused() const { return focused_.get(); }
+    /// A menu shows: some interactable, navigable button can be reached now (lays the UI out).
+    [[nodiscard]] bool menuShowing();
     void setFocus(UiButton* b) { focused_ = Ref<UiButton>(b); }
 
     /// Holding a direction moves again after `repeatDelay` and then every `repeatInterval`

@@ -16,11 +16,17 @@ namespace heist {
 
 void NavAgent::reflect(TypeBuilder<NavAgent>& t) {
     t.field("speed", &NavAgent::speed_)
+        .range(0, 1000)
         .field("acceleration", &NavAgent::acceleration_)
+        .range(0, 10000)
         .field("angularSpeed", &NavAgent::angularSpeed_)
+        .range(0, 100000)
         .field("radius", &NavAgent::radius_)
+        .range(0, 100)
         .field("height", &NavAgent::height_)
+        .range(0, 100)
         .field("stoppingDistance", &NavAgent::stoppingDistance_)
+        .range(0, 1000)
         .field("baseOffset", &NavAgent::baseOffset_)
         .field("avoidanceQuality", &NavAgent::avoidanceQuality_)
         .field("updatePosition", &NavAgent::updatePosition)

@@ -6,13 +6,21 @@ namespace heist {
 
 void NavMeshSettings::reflect(TypeBuilder<NavMeshSettings>& t) {
     t.field("agentRadius", &NavMeshSettings::agentRadius)
+        .range(0, 100)
         .field("agentHeight", &NavMeshSettings::agentHeight)
+        .range(0, 100)
         .field("maxClimb", &NavMeshSettings::maxClimb)
+        .range(0, 100)
         .field("maxSlope", &NavMeshSettings::maxSlope)
+        .range(0, 90)
         .field("cellSize", &NavMeshSettings::cellSize)
+        .range(0.01, 10)
         .field("cellHeight", &NavMeshSettings::cellHeight)
+        .range(0.01, 10)
         .field("tileSize", &NavMeshSettings::tileSize)
+        .range(1, 4096)
         .field("minRegionArea", &NavMeshSettings::minRegionArea)
+        .range(0, 10000)
         .field("includeLayers", &NavMeshSettings::includeLayers);
 }
 

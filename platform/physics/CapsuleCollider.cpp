@@ -7,7 +7,9 @@ namespace heist {
 void CapsuleCollider::reflect(TypeBuilder<CapsuleCollider>& t) {
     t.base<Collider>()
         .field("radius", &CapsuleCollider::radius_)
+        .range(0, 10000)
         .field("height", &CapsuleCollider::height_)
+        .range(0, 10000)
         .field("direction", &CapsuleCollider::direction_);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/physics/SurfaceMaterial.h"
 
 namespace heist {
 
@@ -16,6 +17,7 @@ void registerPhysicsComponents() {
     r.add<CapsuleCollider>("CapsuleCollider");
     r.add<MeshCollider>("MeshCollider");
     r.add<RigidBody>("RigidBody");
+    r.add<SurfaceMaterial>("SurfaceMaterial");
 }
 
 }  // namespace heist

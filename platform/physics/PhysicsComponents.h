@@ -1,6 +1,7 @@
 #pragma once
 // Registers the physics component types for scene files: BoxCollider, SphereCollider,
-// CapsuleCollider, MeshCollider, RigidBody. Call once at start-up (repeat calls are harmless).
+// CapsuleCollider, MeshCollider, RigidBody, SurfaceMaterial. Call once at start-up (repeat calls
+// are harmless).
 namespace heist {
 
 void registerPhysicsComponents();

@@ -69,6 +69,15 @@ struct Tracker {
     BodyRec* body = nullptr;
 };
 
+/// A raycast vehicle and the wheel-ray caster it owns.
+struct VehicleRec {
+    VehicleId id = 0;
+    BodyId chassis = 0;
+    std::unique_ptr<btVehicleRaycaster> raycaster;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+    std::vector<float> brakeForce;  ///< newtons per wheel; turned into Bullet's per-step impulse
+};
+
 struct PendingExit {
     PhysicsEventType type;
     ColliderId a, b;
@@ -90,8 +99,10 @@ struct PhysicsWorld::Impl {
 
     std::unordered_map<ColliderId, std::unique_ptr<ColliderRec>> colliders;
     std::unordered_map<BodyId, std::unique_ptr<BodyRec>> bodies;
+    std::unordered_map<VehicleId, std::unique_ptr<VehicleRec>> vehicles;
     ColliderId nextCollider = 1;
     BodyId nextBody = 1;
+    VehicleId nextVehicle = 1;
 
     std::uint32_t layerMasks[kLayerCount];
     std::unordered_set<std::uint64_t> ignored;
@@ -163,6 +174,9 @@ struct PhysicsWorld::Impl {
     void rebalanceStaticTree();
     int staticLeavesAtRebalance = 0;
     void writeBackBodies();
+    /// Hands the vehicles' brake forces to Bullet as impulses for a step of `dt` seconds.
+    void prepareVehicles(float dt);
+    void dropVehicle(VehicleRec& v);
 
     // Pairs.
     bool ignoredObjects(const btCollisionObject* a, const btCollisionObject* b) const;

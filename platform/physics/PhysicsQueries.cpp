@@ -1,6 +1,7 @@
 // Ray, line and sphere casts of PhysicsWorld.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsInternal.h"
@@ -107,6 +108,69 @@ struct AllRay : btCollisionWorld::RayResultCallback {
     }
 };
 
+/// Rays against a box: Bullet's slab test in the box's own frame - exact at any size, where the
+/// convex cast Bullet uses for every convex shape loses its precision on very large boxes and
+/// misses them (the town's ground is one box of 320 x 350 m). A ray that starts inside the box
+/// does not hit it, as with every convex shape. Fills the hit fraction along from -> to and
+/// the world normal.
+bool rayBox(const btCollisionObject* co, const btVector3& from, const btVector3& to,
+            btScalar& fraction, btVector3& normal) {
+    const auto* box = static_cast<const btBoxShape*>(co->getCollisionShape());
+    const btTransform& t = co->getWorldTransform();
+    const btTransform inv = t.inverse();
+    const btVector3 h = box->getHalfExtentsWithMargin();
+    btScalar param = 1;
+    btVector3 n(0, 0, 0);
+    if (!btRayAabb(inv(from), inv(to), -h, h, param, n) || n.isZero()) return false;
+    fraction = param;
+    normal = t.getBasis() * -n;  // btRayAabb's normal points into the box
+    return true;
+}
+
+bool isBox(const btCollisionObject* co) {
+    return co->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
+}
+
+/// The per-object ray test of the walks below: the slab test for boxes, Bullet's own for the
+/// rest. `a` and `b` are the piece of the ray handed over.
+void rayTestObject(const btVector3& a, const btVector3& b, btCollisionObject* co,
+                   btCollisionWorld::RayResultCallback& cb) {
+    if (isBox(co)) {
+        btScalar f = 0;
+        btVector3 n;
+        if (!rayBox(co, a, b, f, n) || f > cb.m_closestHitFraction) return;
+        btCollisionWorld::LocalRayResult r(co, nullptr, n, f);
+        cb.addSingleResult(r, true);
+        return;
+    }
+    btTransform ta(btMatrix3x3::getIdentity(), a), tb(btMatrix3x3::getIdentity(), b);
+    btCollisionWorld::rayTestSingle(ta, tb, co, co->getCollisionShape(), co->getWorldTransform(),
+                                    cb);
+}
+
+/// Broadphase walk of a nearest-hit ray (Bullet's own walk, with the box test above).
+struct NearestRay : btBroadphaseRayCallback {
+    btCollisionWorld::RayResultCallback& cb;
+    btVector3 from, to;
+    NearestRay(btCollisionWorld::RayResultCallback& c, const btVector3& f, const btVector3& t)
+        : cb(c), from(f), to(t) {
+        btVector3 d = t - f;
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = d[i] == 0 ? BT_LARGE_FLOAT : 1 / d[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = 1;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (cb.m_closestHitFraction == 0) return false;
+        auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!cb.needsCollision(co->getBroadphaseHandle())) return true;
+        rayTestObject(from, to, co, cb);
+        m_lambda_max = cb.m_closestHitFraction;  // nothing farther can win now
+        return true;
+    }
+};
+
 /// Broadphase walk of an all-hits ray that hands Bullet's per-object ray test only the piece of
 /// the ray inside the collider's broadphase bounds. Bullet's own walk casts the whole ray
 /// against every candidate, and its convex cast then spends iterations closing in from the
@@ -144,25 +208,39 @@ struct PiecewiseRay : btBroadphaseRayCallback {
         if (!(t1 > t0)) return true;
         cb.pieceStart = t0;
         cb.pieceLength = t1 - t0;
-        btTransform a(btMatrix3x3::getIdentity(), from.lerp(to, t0)),
-            b(btMatrix3x3::getIdentity(), from.lerp(to, t1));
-        btCollisionWorld::rayTestSingle(a, b, co, co->getCollisionShape(), co->getWorldTransform(),
-                                        cb);
+        rayTestObject(from.lerp(to, t0), from.lerp(to, t1), co, cb);
         return true;
     }
 };
 
+/// True when the proxy belongs to one of the ignored colliders, or to a collider whose
+/// collisions with the first of them (the querying body) are switched off. Compound bodies
+/// are never ignored as a whole.
+bool ignoredProxy(const PhysicsWorld::Impl& impl, const btBroadphaseProxy* p,
+                  const QueryIgnore* ignore) {
+    if (!ignore || !ignore->ids[0]) return false;
+    auto* co = static_cast<const btCollisionObject*>(p->m_clientObject);
+    auto* o = static_cast<const PhysOwner*>(co->getUserPointer());
+    if (!o || o->isBody) return false;
+    const ColliderId id = static_cast<const ColliderRec*>(o)->id;
+    return ignore->contains(id) ||
+           (!impl.ignored.empty() &&
+            impl.ignored.count(PhysicsWorld::Impl::pairKey(ignore->ids[0], id)) > 0);
+}
+
 struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
-    ClosestSweep(const PhysicsWorld::Impl& m, std::uint32_t mask, bool triggers)
-        : impl(m), mask(mask), triggers(triggers) {}
+    ClosestSweep(const PhysicsWorld::Impl& m, std::uint32_t mask, bool triggers,
+                 const QueryIgnore* ignore = nullptr)
+        : impl(m), mask(mask), triggers(triggers), ignore(ignore) {}
     const PhysicsWorld::Impl& impl;
     std::uint32_t mask;
     bool triggers;
+    const QueryIgnore* ignore;
     ColliderRec* rec = nullptr;
     btVector3 normal{0, 0, 0}, point{0, 0, 0};
 
     bool needsCollision(btBroadphaseProxy* p) const override {
-        return acceptProxy(p, mask, triggers);
+        return acceptProxy(p, mask, triggers) && !ignoredProxy(impl, p, ignore);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
                              bool normalInWorldSpace) override {
@@ -176,6 +254,103 @@ struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
         point = r.m_hitPointLocal;
         return r.m_hitFraction;
     }
+};
+
+/// Collects the deepest contact per collider of a shape test.
+struct Contacts : btCollisionWorld::ContactResultCallback {
+    Contacts(const PhysicsWorld::Impl& m, std::uint32_t mask, bool triggers,
+             const QueryIgnore& ignore, const btCollisionObject* self,
+             std::vector<ShapeContact>& out, float margin)
+        : impl(m),
+          mask(mask),
+          triggers(triggers),
+          ignore(ignore),
+          self(self),
+          out(out),
+          margin(margin) {}
+    const PhysicsWorld::Impl& impl;
+    std::uint32_t mask;
+    bool triggers;
+    const QueryIgnore& ignore;
+    const btCollisionObject* self;
+    std::vector<ShapeContact>& out;
+    float margin;
+
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        return acceptProxy(p, mask, triggers) && !ignoredProxy(impl, p, &ignore);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
+                             int index0, const btCollisionObjectWrapper* w1, int,
+                             int index1) override {
+        // One side is the probe; the normal points from the other side's surface to the probe.
+        const bool probeFirst = w0->getCollisionObject() == self;
+        const btCollisionObjectWrapper* other = probeFirst ? w1 : w0;
+        const int child = probeFirst ? index1 : index0;
+        ColliderRec* c =
+            impl.recOf(other->getCollisionObject(),
+                       other->getCollisionObject()->getCollisionShape()->isCompound() ? child : -1);
+        if (!c || PhysicsWorld::Impl::deadComponent(*c)) return 0;
+        const float dist = cp.getDistance();
+        if (dist > margin) return 0;
+        // m_normalWorldOnB points from B toward A.
+        btVector3 n = probeFirst ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+        const btVector3 onOther = probeFirst ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA();
+        const float depth = dist < 0 ? -dist : 0.f;
+        for (ShapeContact& k : out)
+            if (k.colliderId == c->id) {
+                if (depth > k.depth) {
+                    k.depth = depth;
+                    k.normal = fromBt(n.safeNormalize());
+                    k.point = fromBt(onOther);
+                }
+                return 0;
+            }
+        ShapeContact& k = out.emplace_back();
+        k.object = c->spec.object;
+        k.collider = c->spec.component;
+        k.colliderId = c->id;
+        k.normal = fromBt(n.safeNormalize());
+        k.depth = depth;
+        k.point = fromBt(onOther);
+        return 0;
+    }
+};
+
+/// A query shape built on the stack: sphere, capsule or box. Null for a mesh.
+class ProbeShape {
+public:
+    explicit ProbeShape(const ShapeSpec& s) {
+        switch (s.type) {
+            case ShapeType::Sphere:
+                shape_ = &sphere_.emplace(std::max(s.radius, 1e-4f));
+                break;
+            case ShapeType::Capsule: {
+                const float r = std::max(s.radius, 1e-4f);
+                const float h = std::max(s.height - 2 * r, 0.f);
+                if (s.direction == 0)
+                    shape_ = &capsuleX_.emplace(r, h);
+                else if (s.direction == 2)
+                    shape_ = &capsuleZ_.emplace(r, h);
+                else
+                    shape_ = &capsule_.emplace(r, h);
+                break;
+            }
+            case ShapeType::Box:
+                shape_ = &box_.emplace(toBt(glm::max(s.size * 0.5f, Vec3(1e-4f))));
+                break;
+            case ShapeType::Mesh:
+                break;
+        }
+    }
+    btConvexShape* get() const { return shape_; }
+
+private:
+    std::optional<btSphereShape> sphere_;
+    std::optional<btCapsuleShape> capsule_;
+    std::optional<btCapsuleShapeX> capsuleX_;
+    std::optional<btCapsuleShapeZ> capsuleZ_;
+    std::optional<btBoxShape> box_;
+    btConvexShape* shape_ = nullptr;
 };
 
 /// Normalises a query direction and length; false for a query that cannot hit anything.
@@ -201,7 +376,8 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
     m.syncMoving();
     btVector3 from = toBt(origin), to = toBt(origin + unit * maxDistance);
     ClosestRay cb(m, layerMask, hitsTriggers(triggers, queriesHitTriggers));
-    m.world->rayTest(from, to, cb);
+    NearestRay walk(cb, from, to);
+    m.world->getBroadphase()->rayTest(from, to, walk);
     if (!cb.rec) return false;
     if (hit)
         fill(*hit, *cb.rec, fromBt(from.lerp(to, cb.m_closestHitFraction)), fromBt(cb.normal),
@@ -255,6 +431,48 @@ bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& dire
         fill(*hit, *cb.rec, fromBt(cb.point), fromBt(cb.normal.safeNormalize()),
              cb.m_closestHitFraction * maxDistance);
     return true;
+}
+
+bool PhysicsWorld::shapeCast(const ShapeSpec& shape, const Vec3& position, const Quat& rotation,
+                             const Vec3& direction, float maxDistance, RaycastHit* hit,
+                             std::uint32_t layerMask, QueryTriggers triggers,
+                             const QueryIgnore& ignore) {
+    Vec3 unit;
+    if (!prepare(direction, maxDistance, unit)) return false;
+    ProbeShape probe(shape);
+    if (!probe.get()) return false;
+    Impl& m = *impl_;
+    m.syncMoving();
+    const Vec3 start = position + rotation * shape.center;
+    const btQuaternion q = toBt(rotation);
+    btTransform from(q, toBt(start));
+    btTransform to(q, toBt(start + unit * maxDistance));
+    ClosestSweep cb(m, layerMask, hitsTriggers(triggers, queriesHitTriggers), &ignore);
+    m.world->convexSweepTest(probe.get(), from, to, cb, 0.f);
+    if (!cb.rec) return false;
+    if (hit)
+        fill(*hit, *cb.rec, fromBt(cb.point), fromBt(cb.normal.safeNormalize()),
+             cb.m_closestHitFraction * maxDistance);
+    return true;
+}
+
+std::size_t PhysicsWorld::shapeContacts(const ShapeSpec& shape, const Vec3& position,
+                                        const Quat& rotation, std::vector<ShapeContact>& out,
+                                        float margin, std::uint32_t layerMask,
+                                        QueryTriggers triggers, const QueryIgnore& ignore) {
+    out.clear();
+    ProbeShape probe(shape);
+    if (!probe.get()) return 0;
+    Impl& m = *impl_;
+    m.syncMoving();
+    btCollisionObject self;
+    self.setCollisionShape(probe.get());
+    self.setWorldTransform(btTransform(toBt(rotation), toBt(position + rotation * shape.center)));
+    Contacts cb(m, layerMask, hitsTriggers(triggers, queriesHitTriggers), ignore, &self, out,
+                margin);
+    cb.m_closestDistanceThreshold = margin;
+    m.world->contactTest(&self, cb);
+    return out.size();
 }
 
 }  // namespace heist

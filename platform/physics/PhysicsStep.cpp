@@ -75,6 +75,7 @@ std::shared_ptr<SceneObject> shared(const ColliderRec* r) {
 void PhysicsWorld::physicsStep(float dt) {
     Impl& m = *impl_;
     m.syncAll();
+    if (!m.vehicles.empty()) m.prepareVehicles(dt);
     m.world->stepSimulation(dt, 0, dt);
     m.rebalanceStaticTree();
     m.writeBackBodies();

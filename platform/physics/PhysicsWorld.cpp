@@ -129,6 +129,8 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
 }
 
 PhysicsWorld::Impl::~Impl() {
+    for (auto& [id, v] : vehicles) world->removeAction(v->vehicle.get());
+    vehicles.clear();
     for (auto& [id, r] : colliders)
         if (r->co && r->co->getBroadphaseHandle()) world->removeCollisionObject(r->co.get());
     for (auto& [id, b] : bodies)
@@ -747,6 +749,14 @@ void PhysicsWorld::removeBody(BodyId id) {
     Impl& m = *impl_;
     BodyRec* b = m.body(id);
     if (!b) return;
+    for (auto it = m.vehicles.begin(); it != m.vehicles.end();) {
+        if (it->second->chassis != id) {
+            ++it;
+            continue;
+        }
+        m.dropVehicle(*it->second);
+        it = m.vehicles.erase(it);
+    }
     while (!b->children.empty()) removeCollider(b->children.back()->id);
     m.untrackBody(*b);
     if (b->inWorld) m.world->removeRigidBody(b->rb.get());

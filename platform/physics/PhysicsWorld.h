@@ -105,6 +105,23 @@ public:
     bool bodyPose(BodyId id, Vec3& position, Quat& rotation) const;
     void setBodyPose(BodyId id, const Vec3& position, const Quat& rotation);
 
+    // ---- Raycast vehicles ----
+    // A vehicle rides on a dynamic body (its chassis): each step its wheels cast rays down onto
+    // solid colliders, push the chassis up through their springs and drive, brake and steer it
+    // through tyre friction at the contacts. It steps with the world, inside the simulation.
+    /// Adds a vehicle on `chassis`. Returns 0, with a logged message, for an unknown body or a
+    /// bad spec. The chassis never sleeps while a vehicle rides on it.
+    VehicleId addVehicle(BodyId chassis, const VehicleSpec& spec);
+    /// Removes a vehicle (removing its chassis body removes it too). Unknown ids are ignored.
+    void removeVehicle(VehicleId id);
+    bool hasVehicle(VehicleId id) const;
+    /// Sets what wheel `wheel` does from the next step on (kept until changed).
+    void setWheelControls(VehicleId id, int wheel, const WheelControls& controls);
+    /// Pose and contact of a wheel after the last step; false for an unknown vehicle or wheel.
+    bool wheelState(VehicleId id, int wheel, WheelState& out) const;
+    /// Signed speed along the chassis forward axis, world units per second.
+    float vehicleForwardSpeed(VehicleId id) const;
+
     // ---- Ignoring pairs ----
     /// Switches collisions and callbacks between two colliders off (or back on). The state
     /// lives as long as both colliders stay registered. For a collider inside a compound body
@@ -137,6 +154,26 @@ public:
     bool sphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
                     RaycastHit* hit = nullptr, std::uint32_t layerMask = kDefaultQueryLayers,
                     QueryTriggers triggers = QueryTriggers::UseGlobal);
+
+    /// Sweeps a convex shape (a sphere, capsule or box given like a collider's, its centre
+    /// offset included) posed at `position` and `rotation` from there along `direction` up to
+    /// `maxDistance`: the first collider it touches, skipping those in `ignore` (the sweeping
+    /// body's own). `distance` is how far the shape travelled. As with sphereCast, a collider
+    /// the shape starts touching or inside is not reported: keep a small gap, and use
+    /// shapeContacts to find overlaps. False for a mesh shape.
+    bool shapeCast(const ShapeSpec& shape, const Vec3& position, const Quat& rotation,
+                   const Vec3& direction, float maxDistance, RaycastHit* hit = nullptr,
+                   std::uint32_t layerMask = kDefaultQueryLayers,
+                   QueryTriggers triggers = QueryTriggers::UseGlobal,
+                   const QueryIgnore& ignore = {});
+    /// Every collider the shape, posed at `position` and `rotation`, overlaps or comes within
+    /// `margin` of, with the way out of each (deepest contact per collider), skipping those in
+    /// `ignore`. Replaces the content of `out`; returns the number of colliders.
+    std::size_t shapeContacts(const ShapeSpec& shape, const Vec3& position, const Quat& rotation,
+                              std::vector<ShapeContact>& out, float margin = 0,
+                              std::uint32_t layerMask = kDefaultQueryLayers,
+                              QueryTriggers triggers = QueryTriggers::UseGlobal,
+                              const QueryIgnore& ignore = {});
 
     /// Checks every collider's object for moves now (queries do this for moving ones).
     void syncTransforms();

@@ -9,10 +9,13 @@ namespace heist {
 
 void RigidBody::reflect(TypeBuilder<RigidBody>& t) {
     t.field("mass", &RigidBody::mass_)
+        .range(0, 1000000)
         .field("useGravity", &RigidBody::useGravity_)
         .field("isKinematic", &RigidBody::isKinematic_)
         .field("drag", &RigidBody::drag_)
-        .field("angularDrag", &RigidBody::angularDrag_);
+        .range(0, 1000000)
+        .field("angularDrag", &RigidBody::angularDrag_)
+        .range(0, 1000000);
 }
 
 void RigidBody::onEnable() {

@@ -5,7 +5,7 @@
 namespace heist {
 
 void SphereCollider::reflect(TypeBuilder<SphereCollider>& t) {
-    t.base<Collider>().field("radius", &SphereCollider::radius_);
+    t.base<Collider>().field("radius", &SphereCollider::radius_).range(0, 10000);
 }
 
 void SphereCollider::setRadius(float r) {

@@ -73,6 +73,8 @@ void UiDrawList::walk(const SceneObject& o, float scale, const Looks& looks) {
             it.color = img->color;
             it.text = img->picture;
             it.preserveAspect = img->preserveAspect;
+            it.slice = img->slice;
+            it.sliceScale = scale;
             it.catchesPointer = true;
             it.element = img;
             items_.push_back(std::move(it));
@@ -83,9 +85,12 @@ void UiDrawList::walk(const SceneObject& o, float scale, const Looks& looks) {
                               : button == looks.hovered || focused ? ButtonLook::Hovered
                                                                    : ButtonLook::Normal;
             UiItem it;
-            it.kind = UiItemKind::Rect;
+            it.kind = button->picture.empty() ? UiItemKind::Rect : UiItemKind::Picture;
             it.rect = button->screenRect();
             it.color = buttonTint(button->color, look);
+            it.text = button->picture;
+            it.slice = button->slice;
+            it.sliceScale = scale;
             it.catchesPointer = true;
             it.element = button;
             items_.push_back(it);
@@ -137,6 +142,33 @@ void UiDrawList::walk(const SceneObject& o, float scale, const Looks& looks) {
         }
     }
     for (const auto& ch : o.children()) walk(*ch, scale, looks);
+}
+
+std::vector<UiQuad> nineSlice(const UiRect& rect, float slice, float scale, float pictureW,
+                              float pictureH) {
+    std::vector<UiQuad> out;
+    if (rect.w <= 0 || rect.h <= 0 || pictureW <= 0 || pictureH <= 0) return out;
+    // The border may not take more than half the picture, nor more than half the rectangle.
+    const float sx = std::min(slice, pictureW * 0.5f), sy = std::min(slice, pictureH * 0.5f);
+    const float bx = std::min(sx * scale, rect.w * 0.5f), by = std::min(sy * scale, rect.h * 0.5f);
+    const float xs[4] = {rect.x, rect.x + bx, rect.x + rect.w - bx, rect.x + rect.w};
+    const float ys[4] = {rect.y, rect.y + by, rect.y + rect.h - by, rect.y + rect.h};
+    // The border shrunk on screen takes the matching share of the picture's border too, so a
+    // small corner still shows the whole rounded corner, scaled down.
+    const float us[4] = {0, sx / pictureW, 1 - sx / pictureW, 1};
+    const float vs[4] = {1, 1 - sy / pictureH, sy / pictureH, 0};  // screen bottom = picture bottom
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            UiQuad q;
+            q.rect = {xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
+            if (q.rect.w <= 0 || q.rect.h <= 0) continue;
+            q.s0 = us[i];
+            q.s1 = us[i + 1];
+            q.t0 = vs[j + 1];
+            q.t1 = vs[j];
+            out.push_back(q);
+        }
+    return out;
 }
 
 UiButton* UiDrawList::hit(Vec2 pixel) const {

@@ -38,9 +38,25 @@ struct UiItem {
     float fontPixels = 0;                 ///< Text: em size in screen pixels
     TextAlign align = TextAlign::Center;  ///< Text
     bool preserveAspect = false;          ///< Picture
+    float slice = 0;       ///< Picture: nine-slice border in picture pixels (0: none)
+    float sliceScale = 1;  ///< Picture: screen pixels per picture pixel of that border
     bool catchesPointer = false;
     const UiElement* element = nullptr;  ///< valid during the frame it was built in
 };
+
+/// One textured quad: a screen rectangle and the part of the picture on it, (s0, t0) its
+/// top-left and (s1, t1) its bottom-right in texture coordinates (0..1, top row at t = 0).
+struct UiQuad {
+    UiRect rect;
+    float s0 = 0, t0 = 0, s1 = 1, t1 = 1;
+};
+
+/// Lays a nine-slice picture of `pictureW` x `pictureH` pixels with a border of `slice` picture
+/// pixels over `rect`: corners `slice` x `scale` screen pixels square, edges stretched along
+/// their length, the middle both ways. A rectangle smaller than its two borders shrinks them
+/// evenly. Returns the quads that have area (at most nine), left to right, bottom to top.
+std::vector<UiQuad> nineSlice(const UiRect& rect, float slice, float scale, float pictureW,
+                              float pictureH);
 
 class UiDrawList {
 public:

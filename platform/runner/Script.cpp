@@ -1,6 +1,8 @@
 #include "platform/runner/Script.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -33,12 +35,23 @@ std::string word(std::string& rest) {
 
 // Object paths may contain blanks: a path runs up to the next word that looks like
 // Component.op (for call), or to the end of the line (for click).
+
+/// A finite number: nan and inf (which strtod reads) would stall or poison the clock.
 bool parseNumber(const std::string& s, double& out) {
     if (s.empty()) return false;
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size();
+    return end == s.c_str() + s.size() && std::isfinite(out);
 }
+
+bool allDigits(std::string_view s) {
+    if (s.starts_with('-')) s.remove_prefix(1);
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+// Time scales above this make no sense for a test or a bot and let game time run away.
+constexpr double kMaxTimeScale = 100;
 
 }  // namespace
 
@@ -52,6 +65,9 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
     auto fail = [&](const std::string& what) {
         error = name + ":" + std::to_string(lineNo) + ": " + what;
         return std::nullopt;
+    };
+    auto trailing = [&](const std::string& verb, const std::string& rest) {
+        return fail("unexpected '" + rest + "' after the " + verb + " action");
     };
     while (std::getline(in, raw)) {
         ++lineNo;
@@ -126,7 +142,9 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
             a.kind = ScriptAction::Kind::TimeScale;
             a.value = word(rest);
             double v = 0;
-            if (!parseNumber(a.value, v) || v < 0) return fail("timescale needs a number >= 0");
+            if (!parseNumber(a.value, v) || v < 0 || v > kMaxTimeScale)
+                return fail("timescale needs a number from 0 to 100, got '" + a.value + "'");
+            if (!rest.empty()) return trailing(verb, rest);
         } else if (verb == "axis") {
             a.kind = ScriptAction::Kind::Axis;
             a.target = word(rest);
@@ -134,12 +152,14 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
             double v = 0;
             if (a.target.empty() || !parseNumber(a.value, v))
                 return fail("axis needs: <name> <value>");
+            if (!rest.empty()) return trailing(verb, rest);
         } else if (verb == "button") {
             a.kind = ScriptAction::Kind::Button;
             a.target = word(rest);
             a.value = word(rest);
             if (a.target.empty() || (a.value != "down" && a.value != "up"))
                 return fail("button needs: <name> down|up");
+            if (!rest.empty()) return trailing(verb, rest);
         } else if (verb == "tap") {
             a.kind = ScriptAction::Kind::Tap;
             a.target = word(rest);
@@ -151,8 +171,19 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
             a.kind = ScriptAction::Kind::Load;
             a.target = rest;
             if (a.target.empty()) return fail("load needs a scene index or name");
+            // Names may hold blanks; a number is one word and must fit (never wrapped).
+            std::string first = word(rest);
+            if (allDigits(first)) {
+                int index = 0;
+                const auto [p, ec] =
+                    std::from_chars(first.data(), first.data() + first.size(), index);
+                if (ec != std::errc() || p != first.data() + first.size())
+                    return fail("load: scene number " + first + " is out of range");
+                if (!rest.empty()) return trailing(verb, rest);
+            }
         } else if (verb == "quit") {
             a.kind = ScriptAction::Kind::Quit;
+            if (!rest.empty()) return trailing(verb, rest);
         } else {
             return fail("unknown action '" + verb +
                         "' (click, call, set, timescale, axis, button, tap, load, quit)");
@@ -271,11 +302,11 @@ bool Script::execute(Engine& engine, const ScriptAction& a, const std::string& n
             return true;
         }
         case ScriptAction::Kind::Load: {
-            char* end = nullptr;
-            long idx = std::strtol(a.target.c_str(), &end, 10);
-            bool numeric = end == a.target.c_str() + a.target.size();
-            bool ok =
-                numeric ? engine.loadScene(static_cast<int>(idx)) : engine.loadScene(a.target);
+            int index = 0;
+            const char* last = a.target.data() + a.target.size();
+            const auto [p, ec] = std::from_chars(a.target.data(), last, index);
+            const bool numeric = ec == std::errc() && p == last;
+            bool ok = numeric ? engine.loadScene(index) : engine.loadScene(a.target);
             if (!ok) return fail("no scene '" + a.target + "'");
             return true;
         }

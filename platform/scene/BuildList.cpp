@@ -7,11 +7,17 @@
 
 namespace heist {
 
-std::unique_ptr<BuildList> BuildList::open(const std::string& contentDir, std::string& error) {
-    std::string path = (std::filesystem::path(contentDir) / "build.yaml").string();
-    YamlResult r = readYamlFile(path);
+std::unique_ptr<BuildList> BuildList::open(const std::string& contentDir, std::string& error,
+                                           const std::string& nameForMessages) {
+    const std::string full = (std::filesystem::path(contentDir) / "build.yaml").string();
+    const std::string& path = nameForMessages.empty() ? full : nameForMessages;
+    YamlResult r = readYamlFile(full, path);
     if (!r.ok) {
         error = r.error;
+        return nullptr;
+    }
+    if (!r.faults.empty()) {
+        error = r.faults.front();
         return nullptr;
     }
     std::unique_ptr<BuildList> list(new BuildList(contentDir));

@@ -23,8 +23,10 @@ public:
         std::string file;
     };
 
-    /// Reads `contentDir`/build.yaml. Null with `error` filled when it is missing or bad.
-    static std::unique_ptr<BuildList> open(const std::string& contentDir, std::string& error);
+    /// Reads `contentDir`/build.yaml. Null with `error` filled when it is missing or bad;
+    /// messages name the file as `nameForMessages` (empty: its full path).
+    static std::unique_ptr<BuildList> open(const std::string& contentDir, std::string& error,
+                                           const std::string& nameForMessages = {});
 
     int sceneCount() const override { return static_cast<int>(scenes_.size()); }
     std::string sceneName(int index) const override;

@@ -1,5 +1,7 @@
 #include "platform/scene/SceneLoader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 
@@ -15,27 +17,69 @@ namespace {
 
 constexpr int kMaxTemplateDepth = 16;
 
+std::string join(const std::vector<std::string>& parts, const char* sep) {
+    std::string out;
+    for (const auto& p : parts) out += (out.empty() ? "" : sep) + p;
+    return out;
+}
+
 class Context final : public LoadContext {
 public:
-    Context(std::vector<std::string>& errors, std::string contentDir)
-        : errors_(errors), contentDir_(std::move(contentDir)) {}
+    Context(std::vector<LoadFault>& faults, std::string contentDir, const SceneObject& holder)
+        : faults_(faults), contentDir_(std::move(contentDir)), holder_(holder) {}
 
     void error(const DataNode& node, std::string message) override {
-        errors_.push_back(file() + ":" + std::to_string(node.line) + ": " + message);
+        report(file() + ":" + std::to_string(node.line) + ": " + message);
+    }
+    /// A fault whose message already names its place.
+    void report(std::string message) {
+        LoadFault f{std::move(message), {}};
+        std::string chain = sites();
+        if (!chain.empty()) f.instancedAt.push_back(std::move(chain));
+        SceneLoader::mergeFault(faults_, f);
     }
     void resolveLater(const DataNode& node, std::string path,
                       std::function<void(SceneObject*)> apply) override {
-        pending_.push_back({file(), &node, std::move(path), current, std::move(apply)});
+        pending_.push_back(
+            {file(), sites(), node.line, std::move(path), current, field_, std::move(apply)});
     }
     const std::string& contentDir() const override { return contentDir_; }
+    std::string pathOf(const SceneObject& o) const override {
+        // From the roots of the file: the holders objects are built under are not theirs.
+        std::string path;
+        for (const SceneObject* p = &o; p && p != &holder_ && p->parent(); p = p->parent())
+            path = path.empty() ? p->name() : p->name() + "/" + path;
+        return path;
+    }
 
-    const std::string& file() const { return files_.back(); }
+    const std::string& file() const { return resolving_ ? resolving_->file : files_.back(); }
     void pushFile(std::string f) { files_.push_back(std::move(f)); }
-    void popFile() { files_.pop_back(); }
+    /// Enters template file `f`, instanced at `line` of the current file.
+    void pushTemplate(std::string f, int line) {
+        sites_.push_back(file() + ":" + std::to_string(line));
+        files_.push_back(std::move(f));
+    }
+    void popTemplate() {
+        files_.pop_back();
+        sites_.pop_back();
+    }
+
+    /// The decode of one field of one component begins. References still pending from an
+    /// earlier value of the same field (a template's value under an instance's override, say)
+    /// are dropped: that value is gone, and with it the storage they would write into.
+    void beginField(const ScriptComponent& c, const std::string& field) {
+        field_ = {&c, field, ++generation_};
+        live_[{&c, field}] = generation_;
+    }
+    void endField() { field_ = {}; }
 
     /// Resolves every pending path against the built roots, then the engine's objects.
     void resolveAll(const std::vector<SceneObject*>& roots, Engine& engine) {
-        for (auto& p : pending_) {
+        for (std::size_t i = 0; i < pending_.size(); ++i) {
+            Pending& p = pending_[i];
+            if (p.field.generation != 0 &&
+                live_[{p.field.component, p.field.name}] != p.field.generation)
+                continue;
             SceneObject* target = nullptr;
             if (p.path.starts_with('.')) {
                 target = p.from ? p.from->find(p.path) : nullptr;
@@ -53,28 +97,50 @@ public:
                     }
                 if (!target) target = engine.findByPath(path);
             }
-            if (!target)
-                errors_.push_back(p.file + ":" + std::to_string(p.node->line) +
-                                  ": no object at path '" + p.path + "'");
+            resolving_ = &p;
+            // A template checked on its own cannot know the scene it will be instanced in: its
+            // paths from the scene's roots are checked in every scene that instances it.
+            const bool sceneFree = standaloneTemplate && !p.path.starts_with('.');
+            if (!target && !sceneFree)
+                report(p.file + ":" + std::to_string(p.line) + ": no object at path '" + p.path +
+                       "'");
             p.apply(target);
+            resolving_ = nullptr;
         }
         pending_.clear();
     }
 
     SceneObject* current = nullptr;
+    /// Checking a template by itself: paths from the scene's roots are left to the scenes.
+    bool standaloneTemplate = false;
 
 private:
+    struct FieldKey {
+        const ScriptComponent* component = nullptr;
+        std::string name;
+        std::uint64_t generation = 0;  ///< 0: not inside a field's decode
+    };
     struct Pending {
         std::string file;
-        const DataNode* node;
+        std::string sites;
+        int line = 0;
         std::string path;
         SceneObject* from;
+        FieldKey field;
         std::function<void(SceneObject*)> apply;
     };
-    std::vector<std::string>& errors_;
+    std::string sites() const { return resolving_ ? resolving_->sites : join(sites_, " through "); }
+
+    std::vector<LoadFault>& faults_;
     std::string contentDir_;
+    const SceneObject& holder_;
     std::vector<std::string> files_;
+    std::vector<std::string> sites_;
     std::vector<Pending> pending_;
+    const Pending* resolving_ = nullptr;
+    FieldKey field_;
+    std::uint64_t generation_ = 0;
+    std::map<std::pair<const ScriptComponent*, std::string>, std::uint64_t> live_;
 };
 
 bool isObjectKey(std::string_view k) {
@@ -86,14 +152,92 @@ bool isObjectKey(std::string_view k) {
     return false;
 }
 
+std::size_t addCapped(std::size_t a, std::size_t b, std::size_t cap) {
+    return a >= cap || b >= cap - a ? cap : a + b;
+}
+
+std::string templateFile(const std::string& name) {
+    std::string rel = name;
+    if (!rel.ends_with(".yaml")) rel += ".yaml";
+    if (!rel.starts_with("templates/")) rel = "templates/" + rel;
+    return rel;
+}
+
+/// A name that would reach outside templates/ (a modder's file is no licence to read others).
+bool leavesTemplates(std::string_view name) {
+    if (name.starts_with('/') || name.find('\\') != std::string_view::npos) return true;
+    for (std::size_t at = 0; at <= name.size();) {
+        std::size_t slash = name.find('/', at);
+        if (slash == std::string_view::npos) slash = name.size();
+        if (name.substr(at, slash - at) == "..") return true;
+        at = slash + 1;
+    }
+    return false;
+}
+
 }  // namespace
+
+/// Counts the objects a list of objects would create, templates expanded, without building
+/// anything: a template's count is kept once known, so this is linear in the files however
+/// far they fan out. Refuses (one fault) at a template's first repetition or past the budget.
+struct ObjectCounter {
+    SceneLoader& loader;
+    Context& ctx;
+    std::size_t cap;  ///< counts stop here (the budget plus one)
+    std::vector<std::string> chain;
+    std::map<std::string, std::size_t> known;
+    bool refused = false;
+
+    std::size_t count(const DataNode& n) {
+        if (refused || !n.isMap()) return 0;
+        std::size_t c = 1;
+        if (const DataNode* t = n.get("template"); t && t->isScalar()) {
+            c = 0;
+            std::string file;
+            const SceneLoader::Template& tp = loader.findTemplate(t->scalar, file);
+            const DataNode* obj = tp.root ? tp.root->get("object") : nullptr;
+            if (obj) {
+                auto again = std::find(chain.begin(), chain.end(), file);
+                if (again != chain.end()) {
+                    std::vector<std::string> cycle(again, chain.end());
+                    cycle.push_back(file);
+                    ctx.error(*t, "template '" + t->scalar + "' instances itself (" +
+                                      join(cycle, " > ") + "); nothing was built");
+                    refused = true;
+                    return 0;
+                }
+                if (auto k = known.find(file); k != known.end()) {
+                    c = k->second;
+                } else {
+                    chain.push_back(file);
+                    ctx.pushTemplate(file, t->line);
+                    c = count(*obj);
+                    ctx.popTemplate();
+                    chain.pop_back();
+                    if (refused) return 0;
+                    known[file] = c;
+                }
+            }
+        }
+        if (const DataNode* kids = n.get("children"); kids && kids->isSequence())
+            for (const DataNode& k : kids->items) c = addCapped(c, count(k), cap);
+        return c;
+    }
+};
 
 struct SceneBuilder {
     SceneLoader& loader;
     Engine& engine;
     Context& ctx;
-    std::function<const DataNode*(const std::string&, std::string&, std::string&)> findTemplate;
     int depth = 0;
+
+    void loadField(const FieldInfo& f, ScriptComponent& comp, const DataNode& value,
+                   SceneObject& obj) {
+        ctx.current = &obj;
+        ctx.beginField(comp, f.name);
+        f.load(comp, value, ctx);
+        ctx.endField();
+    }
 
     void applyFields(ScriptComponent& comp, const TypeInfo& type, const DataNode& entry,
                      SceneObject& obj) {
@@ -109,8 +253,7 @@ struct SceneBuilder {
                 ctx.error(value, type.name + " has no field '" + key + "'");
                 continue;
             }
-            ctx.current = &obj;
-            f->decode(comp, value, ctx);
+            loadField(*f, comp, value, obj);
         }
     }
 
@@ -208,8 +351,7 @@ struct SceneBuilder {
                 ctx.error(value, typeName + " has no field '" + fieldName + "'");
                 continue;
             }
-            ctx.current = target;
-            f->decode(*comp, value, ctx);
+            loadField(*f, *comp, value, *target);
         }
     }
 
@@ -233,20 +375,33 @@ struct SceneBuilder {
                 return nullptr;
             }
             if (depth >= kMaxTemplateDepth) {
-                ctx.error(*t, "templates nested too deep (a template that includes itself?)");
+                ctx.error(*t, "templates nested more than " + std::to_string(kMaxTemplateDepth) +
+                                  " deep");
                 return nullptr;
             }
-            std::string file, error;
-            const DataNode* root = findTemplate(t->scalar, file, error);
+            if (leavesTemplates(t->scalar)) {
+                ctx.error(*t, "template '" + t->scalar + "': names stay inside templates/");
+                return nullptr;
+            }
+            std::string file;
+            const SceneLoader::Template& tp = loader.findTemplate(t->scalar, file);
+            if (!tp.root && tp.error.empty()) {
+                ctx.error(*t, "no template '" + t->scalar + "' (no file " + file + ")");
+                return nullptr;
+            }
+            ctx.pushTemplate(file, t->line);
+            for (const auto& f : tp.faults) ctx.report(f);
+            const DataNode* root = tp.root ? tp.root->get("object") : nullptr;
             if (!root) {
-                ctx.error(*t, error);
+                ctx.report(tp.error.empty() ? file + ":1: a template file needs an 'object' entry"
+                                            : tp.error);
+                ctx.popTemplate();
                 return nullptr;
             }
-            ctx.pushFile(file);
             ++depth;
             obj = buildObject(*root, parent);
             --depth;
-            ctx.popFile();
+            ctx.popTemplate();
             if (!obj) return nullptr;
             applyTransformAndFlags(n, *obj);
             if (const DataNode* comps = n.get("components")) applyComponents(*comps, *obj, true);
@@ -265,93 +420,176 @@ struct SceneBuilder {
     }
 };
 
-SceneLoader::SceneLoader(std::string contentDir) : contentDir_(std::move(contentDir)) {}
-
-const DataNode* SceneLoader::templateRoot(const std::string& name, std::string& fileOut,
-                                          std::string& error) {
-    std::string rel = name;
-    if (!rel.ends_with(".yaml")) rel += ".yaml";
-    if (!rel.starts_with("templates/")) rel = "templates/" + rel;
-    fileOut = rel;
-    auto it = templates_.find(rel);
-    if (it == templates_.end()) {
-        YamlResult r = readYamlFile((std::filesystem::path(contentDir_) / rel).string());
-        if (!r.ok) {
-            error = "template '" + name + "': " + r.error;
-            return nullptr;
-        }
-        it = templates_.emplace(rel, std::make_shared<DataNode>(std::move(r.root))).first;
-    }
-    const DataNode* obj = it->second->isMap() ? it->second->get("object") : nullptr;
-    if (!obj) {
-        error = "template '" + name + "' (" + rel + ") has no 'object' entry";
-        return nullptr;
-    }
-    return obj;
+std::string LoadFault::text() const {
+    if (instancedAt.empty()) return message;
+    std::string sites = instancedAt[0];
+    const std::size_t n = instancedAt.size();
+    if (n == 2) sites += " and " + instancedAt[1];
+    if (n == 3) sites += ", " + instancedAt[1] + " and " + instancedAt[2];
+    if (n > 3) sites += ", " + instancedAt[1] + " and " + std::to_string(n - 2) + " more places";
+    return message + " (instanced at " + sites + ")";
 }
 
-bool SceneLoader::buildTree(const DataNode& root, const std::string& fileName, Engine& engine,
-                            SceneObject& holder) {
-    errors_.clear();
-    Context ctx(errors_, contentDir_);
-    ctx.pushFile(fileName);
-    std::vector<SceneObject*> roots;
-    const DataNode* objects = root.isMap() ? root.get("objects") : nullptr;
-    if (!objects || !objects->isSequence()) {
-        ctx.error(root, "a scene file needs an 'objects' list");
-        return false;
+void SceneLoader::mergeFault(std::vector<LoadFault>& list, const LoadFault& fault) {
+    for (LoadFault& f : list)
+        if (f.message == fault.message) {
+            for (const auto& site : fault.instancedAt)
+                if (std::find(f.instancedAt.begin(), f.instancedAt.end(), site) ==
+                    f.instancedAt.end())
+                    f.instancedAt.push_back(site);
+            return;
+        }
+    list.push_back(fault);
+}
+
+SceneLoader::SceneLoader(std::string contentDir) : contentDir_(std::move(contentDir)) {}
+
+SceneLoader::Template SceneLoader::templateFrom(YamlResult r, const std::string& rel) {
+    Template t;
+    if (!r.ok) {
+        t.error = r.error;
+        return t;
     }
-    for (const auto& [k, v] : root.entries)
-        if (k != "objects" && k != "name")
-            ctx.error(v, "unknown top-level key '" + k + "' (objects, name)");
-    SceneBuilder b{*this, engine, ctx,
-                   [this](const std::string& n, std::string& f, std::string& e) {
-                       return templateRoot(n, f, e);
-                   }};
-    for (const DataNode& o : objects->items)
-        if (SceneObject* obj = b.buildObject(o, holder)) roots.push_back(obj);
+    t.root = std::make_shared<DataNode>(std::move(r.root));
+    t.faults = std::move(r.faults);
+    if (!t.root->isMap() || !t.root->get("object"))
+        t.error = rel + ":" + std::to_string(std::max(t.root->line, 1)) +
+                  ": a template file needs an 'object' entry";
+    return t;
+}
+
+void SceneLoader::addTemplateText(const std::string& file, const std::string& text) {
+    const std::string rel = templateFile(file);
+    templates_[rel] = templateFrom(readYamlText(text, rel), rel);
+}
+
+const SceneLoader::Template& SceneLoader::findTemplate(const std::string& name,
+                                                       std::string& fileOut) {
+    const std::string rel = templateFile(name);
+    fileOut = rel;
+    auto it = templates_.find(rel);
+    if (it != templates_.end()) return it->second;
+    Template t;  // none: missing, or a name outside templates/ (never read)
+    const std::filesystem::path full = std::filesystem::path(contentDir_) / rel;
+    std::error_code ec;
+    if (!leavesTemplates(name) && std::filesystem::is_regular_file(full, ec))
+        t = templateFrom(readYamlFile(full.string(), rel), rel);
+    return templates_.emplace(rel, std::move(t)).first->second;
+}
+
+void SceneLoader::finishErrors() {
+    errors_.clear();
+    for (const auto& f : faults_) errors_.push_back(f.text());
+}
+
+bool SceneLoader::buildObjects(const std::vector<const DataNode*>& objects,
+                               const std::vector<std::string>& readFaults,
+                               const std::string& fileName, bool isTemplate, Engine& engine,
+                               SceneObject& holder) {
+    Context ctx(faults_, contentDir_, holder);
+    ctx.standaloneTemplate = isTemplate;
+    ctx.pushFile(fileName);
+    for (const auto& f : readFaults) ctx.report(f);
+
+    // Count first: a file that would expand past the budget, or a template that instances
+    // itself, is refused before a single object exists.
+    ObjectCounter counter{*this, ctx, maxObjects_ + 1, {}, {}};
+    if (isTemplate) counter.chain.push_back(fileName);
+    std::size_t total = 0;
+    for (const DataNode* o : objects) {
+        total = addCapped(total, counter.count(*o), counter.cap);
+        if (counter.refused) return false;
+        if (total > maxObjects_) {
+            ctx.error(*o, "this file would create more than " + std::to_string(maxObjects_) +
+                              " objects (the loader's budget); nothing was built");
+            return false;
+        }
+    }
+
+    std::vector<SceneObject*> roots;
+    SceneBuilder b{*this, engine, ctx};
+    if (isTemplate) b.depth = 1;
+    for (const DataNode* o : objects)
+        if (SceneObject* obj = b.buildObject(*o, holder)) roots.push_back(obj);
     ctx.resolveAll(roots, engine);
-    if (!errors_.empty()) {
+    if (!faults_.empty()) {
         for (SceneObject* r : roots) engine.destroy(r);
         return false;
     }
     return true;
 }
 
-bool SceneLoader::buildText(const std::string& text, const std::string& name, Engine& engine,
-                            SceneObject& holder) {
-    YamlResult r = readYamlText(text, name);
-    if (!r.ok) {
-        errors_ = {r.error};
+bool SceneLoader::buildTree(const DataNode& root, const std::vector<std::string>& readFaults,
+                            const std::string& fileName, Engine& engine, SceneObject& holder) {
+    const DataNode* objects = root.isMap() ? root.get("objects") : nullptr;
+    if (!objects || !objects->isSequence()) {
+        faults_.push_back({fileName + ":" + std::to_string(std::max(root.line, 1)) +
+                               ": a scene file needs an 'objects' list",
+                           {}});
         return false;
     }
-    return buildTree(r.root, name, engine, holder);
+    std::vector<std::string> faults = readFaults;
+    for (const auto& [k, v] : root.entries)
+        if (k != "objects" && k != "name")
+            faults.push_back(fileName + ":" + std::to_string(v.line) + ": unknown top-level key '" +
+                             k + "' (objects, name)");
+    std::vector<const DataNode*> list;
+    for (const DataNode& o : objects->items) list.push_back(&o);
+    return buildObjects(list, faults, fileName, false, engine, holder);
+}
+
+bool SceneLoader::buildText(const std::string& text, const std::string& name, Engine& engine,
+                            SceneObject& holder) {
+    faults_.clear();
+    YamlResult r = readYamlText(text, name);
+    bool ok = false;
+    if (!r.ok)
+        faults_.push_back({r.error, {}});
+    else
+        ok = buildTree(r.root, r.faults, name, engine, holder);
+    finishErrors();
+    return ok;
 }
 
 bool SceneLoader::build(const std::string& file, Engine& engine, SceneObject& holder) {
+    faults_.clear();
     std::filesystem::path p(file);
     std::string full = p.is_absolute() ? file : (std::filesystem::path(contentDir_) / p).string();
-    YamlResult r = readYamlFile(full);
-    if (!r.ok) {
-        errors_ = {r.error};
-        return false;
-    }
-    return buildTree(r.root, file, engine, holder);
+    YamlResult r = readYamlFile(full, file);
+    bool ok = false;
+    if (!r.ok)
+        faults_.push_back({r.error, {}});
+    else
+        ok = buildTree(r.root, r.faults, file, engine, holder);
+    finishErrors();
+    return ok;
 }
 
-std::vector<std::string> SceneLoader::check(const std::string& file) {
+std::vector<LoadFault> SceneLoader::checkFaults(const std::string& file) {
     // A scratch engine whose objects never become active: nothing runs, nothing is kept.
     LogCapture quiet;
     Engine scratch;
-    SceneObject* holder = scratch.createObject("<check>");
+    SceneObject* holder = scratch.createObject("check");
     holder->setActive(false);
     if (file.starts_with("templates/")) {
-        std::string text = "objects:\n  - template: \"" + file + "\"\n";
-        YamlResult r = readYamlText(text, file);
-        buildTree(r.root, file, scratch, *holder);
+        faults_.clear();
+        std::string rel;
+        const Template& t = findTemplate(file, rel);
+        if (!t.root && t.error.empty())
+            faults_.push_back({rel + ": cannot open the file", {}});
+        else if (!t.error.empty())
+            faults_.push_back({t.error, {}});
+        else
+            buildObjects({t.root->get("object")}, t.faults, rel, true, scratch, *holder);
+        finishErrors();
     } else {
         build(file, scratch, *holder);
     }
+    return faults_;
+}
+
+std::vector<std::string> SceneLoader::check(const std::string& file) {
+    checkFaults(file);
     return errors_;
 }
 

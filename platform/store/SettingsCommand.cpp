@@ -1,6 +1,7 @@
 #include "platform/store/SettingsCommand.h"
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <ostream>
 #include <span>
@@ -76,6 +77,8 @@ std::optional<SettingsStore::Stored> parseValue(std::string_view type, const std
             problem = "'" + text + "' is out of range for float";
         } else if (ec != std::errc() || ptr != last || text.empty()) {
             problem = "'" + text + "' is not a float";
+        } else if (!std::isfinite(v)) {
+            problem = "'" + text + "' is not a finite float";
         } else {
             return SettingsStore::Stored(v);
         }
@@ -92,7 +95,7 @@ std::string storePath(const std::string& dataDir) {
 }  // namespace
 
 int runSettingsCommand(const std::vector<std::string>& allArgs, const std::string& dataDir,
-                       std::ostream& out, std::ostream& err) {
+                       std::ostream& out, std::ostream& err, const SettingsKeyType& keyType) {
     std::span<const std::string> args(allArgs);
     if (!args.empty() && args.front() == "settings") args = args.subspan(1);
     if (args.empty()) {
@@ -101,8 +104,16 @@ int runSettingsCommand(const std::vector<std::string>& allArgs, const std::strin
     }
     const std::string& sub = args[0];
 
+    // Looking never changes the save: a damaged file stays where it is for a closer look.
+    auto unreadable = [&err](const SqliteSettingsStore& store) {
+        if (store.damage().empty()) return false;
+        err << "heist settings: " << store.path() << ": " << store.damage()
+            << "; it was left as it is (a game run or `heist settings set` moves it aside)\n";
+        return true;
+    };
     if (sub == "list" && args.size() == 1) {
-        auto store = SqliteSettingsStore::open(storePath(dataDir));
+        auto store = SqliteSettingsStore::openForReading(storePath(dataDir));
+        if (unreadable(*store)) return 1;
         for (const auto& entry : store->list()) {
             out << escapeField(entry.key) << '\t' << SqliteSettingsStore::typeName(entry.value)
                 << '\t' << escapeField(formatValue(entry.value)) << '\n';
@@ -110,7 +121,8 @@ int runSettingsCommand(const std::vector<std::string>& allArgs, const std::strin
         return 0;
     }
     if (sub == "get" && args.size() == 2) {
-        auto store = SqliteSettingsStore::open(storePath(dataDir));
+        auto store = SqliteSettingsStore::openForReading(storePath(dataDir));
+        if (unreadable(*store)) return 1;
         const auto value = store->find(args[1]);
         if (!value) {
             err << "heist settings: no setting '" << args[1] << "'\n";
@@ -126,10 +138,17 @@ int runSettingsCommand(const std::vector<std::string>& allArgs, const std::strin
             err << "heist settings: cannot set '" << args[1] << "': " << problem << '\n';
             return 2;
         }
+        if (keyType)
+            if (const auto expected = keyType(args[1]); expected && *expected != args[2]) {
+                auto a = [](std::string_view t) { return t == "int" ? "an " : "a "; };
+                err << "heist settings: cannot set '" << args[1] << "': the game keeps it as "
+                    << a(*expected) << *expected << ", not " << a(args[2]) << args[2] << '\n';
+                return 2;
+            }
         auto store = SqliteSettingsStore::open(storePath(dataDir));
         if (!store->put(args[1], *value)) {
-            err << "heist settings: could not save '" << args[1] << "' to " << store->path()
-                << '\n';
+            err << "heist settings: could not save '" << args[1] << "' to " << store->path() << ": "
+                << store->lastError() << '\n';
             return 1;
         }
         return 0;

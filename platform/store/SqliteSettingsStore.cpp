@@ -1,7 +1,10 @@
 #include "platform/store/SqliteSettingsStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -51,11 +54,38 @@ bool isCorruptCode(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+/// What went wrong, in the player's words where SQLite's are vague: a full disk shows as
+/// "database or disk is full" or a bare I/O error.
+std::string describeError(sqlite3* db, int rc) {
+    const int err = db ? sqlite3_system_errno(db) : 0;
+    if ((rc & 0xff) == SQLITE_FULL || err == ENOSPC || err == EDQUOT)
+        return "no space left on the device";
+    return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+}
+
 OpenFailure failure(sqlite3* db, int rc, std::string_view during) {
     std::string reason(during);
     reason += ": ";
-    reason += db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    reason += describeError(db, rc);
     return {isCorruptCode(rc), std::move(reason)};
+}
+
+/// A -wal or -shm beside the file that this process cannot write (left by another user, or
+/// by a run as root): SQLite then reads but refuses every write. Empty when there is none.
+std::string unwritableJournal(const std::string& path) {
+    std::error_code ec;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string side = path + suffix;
+        if (fs::exists(side, ec) && ::access(side.c_str(), W_OK) != 0) return side;
+    }
+    return {};
+}
+
+/// Creates a missing settings file readable by the player only; SQLite gives its journals
+/// the same mode. (SQLite itself would create it world-readable.)
+void createPrivately(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
 }
 
 std::string keyLabel(std::string_view key) {
@@ -65,9 +95,9 @@ std::string keyLabel(std::string_view key) {
     return out;
 }
 
-/// A file: URI for `path` that opens it read-only and lock-free. Used only when the normal
-/// open fails (a WAL file in a read-only directory cannot otherwise be read).
-std::string immutableUri(const std::string& path) {
+/// A file: URI for `path` with `query` ("immutable=1": read-only and lock-free, what a file
+/// in a read-only directory needs when it has no log; "mode=ro").
+std::string fileUri(const std::string& path, const char* query) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string uri = "file:";
     for (unsigned char c : path) {
@@ -82,7 +112,8 @@ std::string immutableUri(const std::string& path) {
             uri += kHex[c & 0xf];
         }
     }
-    uri += "?immutable=1";
+    uri += "?";
+    uri += query;
     return uri;
 }
 
@@ -179,6 +210,7 @@ struct Attempt {
 
 Attempt attemptOpen(const std::string& path, Cache& cache) {
     Attempt a;
+    createPrivately(path);
     sqlite3* raw = nullptr;
     int rc =
         sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -258,17 +290,45 @@ Attempt attemptOpen(const std::string& path, Cache& cache) {
     return a;
 }
 
-/// Best-effort read of a file the normal open could not reach (read-only directory).
-void loadReadOnly(const std::string& path, Cache& cache) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return;
+/// Reads `path` through a read-only connection into `cache`; nothing on disk changes beyond
+/// the shared-memory index SQLite keeps beside a file with a write-ahead log. Without a log
+/// the file is read as immutable (no locks, no side files: also in a read-only directory).
+std::optional<OpenFailure> readOnly(const std::string& path, Cache& cache, bool immutable) {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(immutableUri(path).c_str(), &raw,
-                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    const std::string uri = fileUri(path, immutable ? "immutable=1" : "mode=ro");
+    int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     DbPtr conn(raw);
-    if (rc != SQLITE_OK || !tableExists(raw)) return;
+    if (rc != SQLITE_OK) return failure(raw, rc, "opening");
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    std::string check;
+    if ((rc = runStatement(raw, "PRAGMA quick_check", &check)) != SQLITE_OK)
+        return failure(raw, rc, "checking the file");
+    if (check != "ok") return OpenFailure{true, "quick check failed: " + check};
+    if (!tableExists(raw)) return std::nullopt;
     Cache loaded;
-    if (!loadRows(raw, path, loaded)) cache = std::move(loaded);
+    if (auto f = loadRows(raw, path, loaded)) {
+        if ((rc = runStatement(raw, kSelectAll)) != SQLITE_OK && (rc & 0xff) == SQLITE_ERROR)
+            f->corrupt = true;  // a "settings" table of some other program
+        return f;
+    }
+    cache = std::move(loaded);
+    return std::nullopt;
+}
+
+/// Best-effort read of a file that cannot (or must not) be written. The file alone is read
+/// first, which leaves no trace; a good file with a log beside it is then read again through
+/// the log when SQLite can reach it (that makes its shared-memory index).
+std::optional<OpenFailure> loadReadOnly(const std::string& path, Cache& cache) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return std::nullopt;
+    if (auto f = readOnly(path, cache, true)) return f;
+    const bool hasLog = fs::exists(path + "-wal", ec) && fs::file_size(path + "-wal", ec) > 0;
+    if (hasLog) {
+        Cache withLog;
+        if (!readOnly(path, withLog, false)) cache = std::move(withLog);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -279,20 +339,38 @@ SqliteSettingsStore::~SqliteSettingsStore() = default;
 
 std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::open(const std::string& path) {
     std::unique_ptr<SqliteSettingsStore> store(new SqliteSettingsStore(path));
+    // The one warning of a session whose changes cannot be saved; writes then stay quiet.
+    auto runFromMemory = [&store, &path](const std::string& why) {
+        store->unwritableReason_ = why;
+        Log::warning("settings: " + why + "; changes this session will not be saved");
+        if (auto f = loadReadOnly(path, store->cache_))
+            Log::error("settings: cannot read " + path + " either (" + f->reason + ")");
+    };
     try {
         std::error_code ec;
         const fs::path parent = fs::path(path).parent_path();
-        if (!parent.empty()) fs::create_directories(parent, ec);
+        if (!parent.empty() && !fs::exists(parent, ec)) {
+            fs::create_directories(parent, ec);
+            fs::permissions(parent, fs::perms::owner_all, ec);  // the player's data only
+        }
+        // SQLite would read through a journal it cannot write and then refuse every write.
+        if (const std::string side = unwritableJournal(path); !side.empty()) {
+            runFromMemory(side +
+                          " cannot be written (left read-only by another user?): delete it or "
+                          "make it writable for the player");
+            return store;
+        }
 
         for (int round = 0; round < 2; ++round) {
             Cache cache;
             damaged_file::KeptJournals journals(path);
             Attempt a = attemptOpen(path, cache);
             if (!a.failed) {
-                store->cache_ = std::move(cache);
                 if (a.readOnly) {
-                    Log::error("settings: " + path + " is read-only; changes will not be saved");
+                    a.conn.reset();
+                    runFromMemory(path + " is read-only");
                 } else {
+                    store->cache_ = std::move(cache);
                     store->db_ = std::make_unique<Db>(Db{std::move(a.conn), std::move(a.upsert)});
                 }
                 return store;
@@ -300,9 +378,12 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::open(const std::string
             if (!a.failed->corrupt || round > 0) {
                 a.upsert.reset();
                 a.conn.reset();
-                Log::error("settings: cannot open " + path + " for writing (" + a.failed->reason +
-                           "); changes will not be saved");
-                loadReadOnly(path, store->cache_);
+                const fs::path folder = parent.empty() ? fs::path(".") : parent;
+                if (::access(folder.c_str(), W_OK) != 0)
+                    runFromMemory(path + " cannot be written: its folder is read-only");
+                else
+                    runFromMemory("cannot open " + path + " for writing (" + a.failed->reason +
+                                  ")");
                 return store;
             }
             a.upsert.reset();
@@ -310,6 +391,7 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::open(const std::string
             std::string why;
             const auto target = damaged_file::moveAside(path, journals, why);
             if (!target) {
+                store->unwritableReason_ = path + " is unreadable and could not be moved aside";
                 Log::error("settings: " + path + " is unreadable (" + a.failed->reason +
                            ") and could not be moved aside (" + why +
                            "); starting with empty settings that will not be saved");
@@ -321,8 +403,25 @@ std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::open(const std::string
     } catch (const std::exception& e) {
         store->db_.reset();
         store->cache_.clear();
+        store->unwritableReason_ = "cannot open " + path;
         Log::error("settings: cannot open " + path + " (" + e.what() +
                    "); changes will not be saved");
+    }
+    return store;
+}
+
+std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::openForReading(const std::string& path) {
+    std::unique_ptr<SqliteSettingsStore> store(new SqliteSettingsStore(path));
+    store->unwritableReason_ = path + " was opened for reading only";
+    try {
+        if (auto f = loadReadOnly(path, store->cache_)) {
+            store->cache_.clear();
+            store->damage_ = f->corrupt ? "it is damaged (" + f->reason + ")"
+                                        : "cannot read it (" + f->reason + ")";
+        }
+    } catch (const std::exception& e) {
+        store->cache_.clear();
+        store->damage_ = std::string("cannot read it (") + e.what() + ")";
     }
     return store;
 }
@@ -388,7 +487,7 @@ bool SqliteSettingsStore::put(std::string_view key, const Stored& value) {
         cache_.emplace(std::string(key), value);
     }
     if (!db_) {
-        Log::error("settings: could not save " + keyLabel(key) + ": " + path_ + " is not writable");
+        lastError_ = unwritableReason_;  // said once when the store opened
         return false;
     }
 
@@ -410,15 +509,20 @@ bool SqliteSettingsStore::put(std::string_view key, const Stored& value) {
     std::string detail;
     if (rc == SQLITE_OK) {
         rc = sqlite3_step(stmt);
-        if (rc != SQLITE_DONE) detail = sqlite3_errmsg(db_->conn.get());
+        if (rc != SQLITE_DONE) detail = describeError(db_->conn.get(), rc);
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     if (rc != SQLITE_DONE) {
-        if (detail.empty()) detail = sqlite3_errstr(rc);
+        if (detail.empty()) detail = describeError(nullptr, rc);
+        if ((rc & 0xff) == SQLITE_READONLY)
+            if (const std::string side = unwritableJournal(path_); !side.empty())
+                detail += " (" + side + " cannot be written: delete it or make it writable)";
+        lastError_ = detail;
         Log::error("settings: could not save " + keyLabel(key) + " to " + path_ + ": " + detail);
         return false;
     }
+    lastError_.clear();
     return true;
 }
 

@@ -8,12 +8,17 @@
 //   open and never corrupts the file.
 // - open() never throws and never fails. A file that is not a readable settings database
 //   (not a database, garbage header, malformed pages, failing quick check, foreign schema)
-//   is renamed to `<file>.corrupt-<unix time>` together with its -wal/-shm, an error naming the
-//   file and the reason is logged, and the game starts with an empty store. A file that cannot
-//   be opened for writing (read-only directory, permissions) is left in place, loaded read-only
-//   when possible, and the store runs from memory.
-// - A write that fails (disk full, read-only) logs an error naming the key and keeps the new
-//   value in memory, so the game goes on; put() reports the outcome to callers that care.
+//   is renamed to `<file>.corrupt-<unix time>` together with its -wal/-shm (DamagedFile.h), an
+//   error naming the file and the reason is logged, and the game starts with an empty store. A
+//   file that cannot be written (read-only directory or file, a -wal or -shm left read-only by
+//   another user) is left in place and loaded read-only; one warning says so (naming the file
+//   to fix), and the store runs from memory: later writes change the session's values only.
+// - openForReading() (the settings command's list and get) never creates, changes or moves
+//   anything: a damaged file is reported through damage() and left where it is.
+// - A write that fails (disk full, I/O error) logs an error naming the key and the reason ("no
+//   space left on the device" for a full disk) and keeps the new value in memory, so the game
+//   goes on; the file keeps its old values. put() reports the outcome to callers that care.
+// - A new file is created readable by the player only (0600); its journals take its mode.
 // - The in-memory copy is not refreshed from the file: another process writing the same file
 //   while this one is open is not seen until the next open.
 #include <map>
@@ -30,6 +35,9 @@ class SqliteSettingsStore final : public SettingsStore {
 public:
     /// Opens (creating it and its directory if needed) the store at `path`. Never null.
     static std::unique_ptr<SqliteSettingsStore> open(const std::string& path);
+    /// Reads the store at `path` without creating, changing or moving anything, and never
+    /// writes (put() fails). A missing file reads as empty. Never null.
+    static std::unique_ptr<SqliteSettingsStore> openForReading(const std::string& path);
 
     ~SqliteSettingsStore() override;
     SqliteSettingsStore(const SqliteSettingsStore&) = delete;
@@ -55,6 +63,11 @@ public:
     /// False when writes cannot reach the file (it could not be opened for writing).
     [[nodiscard]] bool writable() const;
     [[nodiscard]] const std::string& path() const { return path_; }
+    /// Why the last put() did not reach the file ("no space left on the device", ...).
+    [[nodiscard]] const std::string& lastError() const { return lastError_; }
+    /// From openForReading(): why the file is not a readable settings database; empty when it
+    /// is (or does not exist).
+    [[nodiscard]] const std::string& damage() const { return damage_; }
 
     /// Name of a stored type as written in the file and by the settings command:
     /// "int", "float" or "string".
@@ -67,6 +80,9 @@ private:
     std::string path_;
     std::unique_ptr<Db> db_;  // null when running from memory only
     std::map<std::string, Stored, std::less<>> cache_;
+    std::string lastError_;
+    std::string damage_;
+    std::string unwritableReason_;  // why db_ is null, for put()'s answer
 };
 
 }  // namespace heist

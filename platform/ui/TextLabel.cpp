@@ -27,6 +27,7 @@ void TextLabel::reflect(TypeBuilder<TextLabel>& t) {
         .field("text", &TextLabel::text)
         .field("color", &TextLabel::color)
         .field("fontSize", &TextLabel::fontSize)
+        .range(1, 1000)
         .field("align", &TextLabel::align);
 }
 
@@ -40,7 +41,8 @@ void ImageView::reflect(TypeBuilder<ImageView>& t) {
     t.base<UiElement>()
         .field("picture", &ImageView::picture)
         .field("color", &ImageView::color)
-        .field("preserveAspect", &ImageView::preserveAspect);
+        .field("preserveAspect", &ImageView::preserveAspect)
+        .field("slice", &ImageView::slice);
 }
 
 }  // namespace heist

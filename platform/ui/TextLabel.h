@@ -34,6 +34,10 @@ public:
     std::string picture;
     Color color = Color::white();
     bool preserveAspect = true;
+    /// Nine-slice border, in the picture's own pixels: the corners keep their size (times the
+    /// canvas scale) however the element stretches, the edges stretch one way, the middle both.
+    /// 0 draws the whole picture stretched (or fitted, with preserveAspect).
+    float slice = 0;
 
     void setPicture(std::string path);
     static void reflect(TypeBuilder<ImageView>& t);

@@ -27,7 +27,9 @@ void UiButton::reflect(TypeBuilder<UiButton>& t) {
         .field("navigable", &UiButton::navigable)
         .field("onClick", &UiButton::onClick)
         .field("color", &UiButton::color)
-        .field("caption", &UiButton::caption);
+        .field("caption", &UiButton::caption)
+        .field("picture", &UiButton::picture)
+        .field("slice", &UiButton::slice);
 }
 
 }  // namespace heist

@@ -19,6 +19,11 @@ public:
     Color color{0.2f, 0.2f, 0.25f, 0.9f};
     /// Text of the button's own caption, if it has no TextLabel child.
     std::string caption;
+    /// A skin picture under content/ ("ui/skin/button_normal.png") drawn instead of the flat
+    /// rectangle, tinted by `color` and the look; empty: the flat rectangle.
+    std::string picture;
+    /// Nine-slice border of `picture` in its own pixels (see ImageView::slice).
+    float slice = 0;
 
     /// A player's click. Returns false, with `why` filled, when the button is not showing
     /// (not running) or not interactable; the listeners do not run then.

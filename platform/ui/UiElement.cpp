@@ -77,8 +77,11 @@ void Canvas::onDisable() {
 void Canvas::reflect(TypeBuilder<Canvas>& t) {
     t.base<UiElement>()
         .field("referenceWidth", &Canvas::referenceWidth)
+        .range(1, 16384)
         .field("referenceHeight", &Canvas::referenceHeight)
-        .field("sortOrder", &Canvas::sortOrder);
+        .range(1, 16384)
+        .field("sortOrder", &Canvas::sortOrder)
+        .range(-32768, 32767);
 }
 
 void Panel::reflect(TypeBuilder<Panel>& t) {

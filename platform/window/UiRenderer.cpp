@@ -142,6 +142,15 @@ int UiRenderer::draw(const UiDrawList& list, const std::vector<GuiLabel>& labels
             case UiItemKind::Picture: {
                 const GlTexture* t = textures_.picture(it.text);
                 if (!t) break;
+                if (it.slice > 0) {
+                    useTexture(t->id);
+                    for (const UiQuad& q :
+                         nineSlice(r, it.slice, it.sliceScale, static_cast<float>(t->width),
+                                   static_cast<float>(t->height)))
+                        quad(q.rect.x, q.rect.y, q.rect.x + q.rect.w, q.rect.y + q.rect.h, q.s0,
+                             q.t0, q.s1, q.t1, it.color);
+                    break;
+                }
                 UiRect d = r;
                 if (it.preserveAspect && t->width > 0 && t->height > 0 && r.w > 0 && r.h > 0) {
                     float s = std::min(r.w / static_cast<float>(t->width),

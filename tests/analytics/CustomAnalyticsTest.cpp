@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "AnalyticsTestSupport.h"
 #include "analytics/CustomAnalytics.h"
 #include "platform/core/Log.h"
@@ -85,22 +87,23 @@ TEST(CustomAnalytics, ASinkThatCannotWriteIsCaughtAndLoggedInsideTheBuilder) {
     EXPECT_FALSE(log.contains("Analytics: level_"));
 }
 
-TEST(AnalyticsSdk, EachEventIsOneJsonLineWithTimeSessionAndEscapedName) {
+TEST(AnalyticsSdk, EachEventIsOneJsonLineWithTimeIdRunClockAndEscapedName) {
     test::EventLog events;
     AnalyticsSdk::instance().setSessionId("run-7");
     AnalyticsSdk::instance().logEvent("quote\" back\\ tab\t nl\n bell\x07 é");
     AnalyticsSdk::instance().logEvent("second");
     auto lines = events.lines();
     ASSERT_EQ(lines.size(), 2u);
-    const std::string tail =
-        ", \"session\": \"run-7\", \"name\": \"quote\\\" back\\\\ tab\\t nl\\n bell\\u0007 é\"}";
-    ASSERT_EQ(lines[0].rfind("{\"t\": ", 0), 0u) << lines[0];
+    const std::string tail = ", \"name\": \"quote\\\" back\\\\ tab\\t nl\\n bell\\u0007 é\"}";
     ASSERT_GT(lines[0].size(), tail.size());
     EXPECT_EQ(lines[0].substr(lines[0].size() - tail.size()), tail);
-    std::string t = lines[0].substr(6, lines[0].size() - tail.size() - 6);
-    EXPECT_FALSE(t.empty());
-    EXPECT_EQ(t.find_first_not_of("0123456789"), std::string::npos) << "whole unix seconds: " << t;
-    EXPECT_GT(std::stoll(t), 1'600'000'000LL);
+    const std::regex head(
+        R"re(^\{"t": ([0-9]+), "session": "run-7", "seq": ([0-9]+), "ms": [0-9]+, )re");
+    std::smatch first, second;
+    ASSERT_TRUE(std::regex_search(lines[0], first, head)) << lines[0];
+    ASSERT_TRUE(std::regex_search(lines[1], second, head)) << lines[1];
+    EXPECT_GT(std::stoll(first[1]), 1'600'000'000LL) << "whole unix seconds";
+    EXPECT_EQ(std::stoll(second[2]), std::stoll(first[2]) + 1) << "events of a run are numbered";
 }
 
 TEST(AnalyticsSdk, WithoutADirectoryEventsGoNowhereAndTheCheckSaysDisabled) {

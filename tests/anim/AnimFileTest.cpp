@@ -70,7 +70,7 @@ TEST(AnimFileFaults, EveryBrokenInputIsReportedWithItsLine) {
         {clip + "      - {path: A, scale: [[-1, 1, 1, 1]]}\n", 4,
          "a key time must be a number from 0"},
         {clip + "      - {path: A, position: [[0, nan, 0, 0]]}\n", 4,
-         "a key value must be a number"},
+         "expected a finite number, got 'nan'"},
         {clip + "      - {path: A, position: [[0, 1e9, 0, 0]]}\n", 4,
          "a key value must be a number"},
         {clip + "      - {path: A, position: [[0, x, 0, 0]]}\n", 4, "expected a number, got 'x'"},
@@ -125,7 +125,7 @@ TEST(AnimFileFaults, EveryBrokenInputIsReportedWithItsLine) {
         {ctl + "      - {from: A, to: B, when: Jump, duration: -0.1}\n", 9,
          "duration must be a number from 0"},
         {ctl + "      - {from: A, to: B, when: Jump, exitTime: inf}\n", 9,
-         "exitTime must be a number from 0"},
+         "expected a finite number, got 'inf'"},
         {ctl + "      - {from: A, to: B, when: Jump, blend: 1}\n", 9, "unknown key 'blend'"},
         {"clips: [\n", 2, ""},  // the YAML reader's own message, with its line
     };

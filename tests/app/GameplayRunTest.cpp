@@ -86,7 +86,8 @@ struct Game : ::testing::Test {
     std::vector<std::string> events() const {
         std::vector<std::string> names;
         std::ifstream in(dataDir / "analytics.jsonl");
-        const std::regex line(R"re(^\{"t": [0-9]+, "session": "[^"]+", "name": "(.*)"\}$)re");
+        const std::regex line(
+            R"re(^\{"t": [0-9]+, "session": "[^"]+", "seq": [0-9]+, "ms": [0-9]+, "name": "(.*)"\}$)re");
         for (std::string l; std::getline(in, l);) {
             std::smatch m;
             names.push_back(std::regex_match(l, m, line) ? m[1].str() : "<malformed " + l + ">");

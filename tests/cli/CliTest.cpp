@@ -7,6 +7,7 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,6 +58,7 @@ TEST_F(Cli, BadStartsEndWithAClearMessageAndExitCodeTwo) {
     std::ofstream(blocked) << "a file where the data directory should be";
     const Case cases[] = {
         {"--headless --scene 9 " + data(), "unknown scene '9'"},
+        {"--headless --scene 4294967298 " + data(), "unknown scene '4294967298'"},
         {"--headless --scene nowhere " + data(), "unknown scene 'nowhere'"},
         {"--headless --frobnicate", "unknown option '--frobnicate'"},
         {"--headless --fps 0", "--fps needs a number"},
@@ -223,6 +225,133 @@ TEST_F(Cli, ValidateReportsEveryFaultAndFailsOnAny) {
     EXPECT_NE(r.output.find("no file 'scenes/gone.yaml'"), std::string::npos) << r.output;
     Outcome ok = heist("validate");
     EXPECT_EQ(ok.code, 0) << ok.output;
+}
+
+TEST_F(Cli, ValidateNamesFilesAsTheFolderHasThemAndReportsATemplateFaultOnce) {
+    fs::path content = dir / "content";
+    fs::create_directories(content / "scenes");
+    fs::create_directories(content / "templates");
+    std::ofstream(content / "build.yaml") << "scenes:\n  - {name: a, file: scenes/a.yaml}\n";
+    std::ofstream(content / "scenes/a.yaml") << "objects:\n  - name: [unclosed\n";
+    std::ofstream(content / "scenes/b.yaml")
+        << "objects:\n  - template: guard\n  - template: guard\n    name: Second\n";
+    std::ofstream(content / "scenes/c.yaml")
+        << "objects:\n  - name: C\n    components: [{type: NoSuchThing}]\n";
+    std::ofstream(content / "templates/guard.yaml")
+        << "object:\n  name: Guard\n  components:\n    - {type: TimerScript, stopTimer: "
+           "maybe}\n    - {type: TimerScript, timerText: ./Nowhere}\n";
+    Outcome r = heist("validate " + content.string());
+    EXPECT_EQ(r.code, 1);
+    const auto count = [&](const std::string& needle) {
+        std::size_t n = 0;
+        for (std::size_t at = r.output.find(needle); at != std::string::npos;
+             at = r.output.find(needle, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("scenes/a.yaml:3:1: "), 1u) << "syntax errors are relative too:\n" << r.output;
+    EXPECT_EQ(count("scenes/c.yaml:3: unknown component type 'NoSuchThing'"), 1u)
+        << "files after a syntax error are still checked:\n"
+        << r.output;
+    EXPECT_EQ(count("templates/guard.yaml:4: expected true or false, got 'maybe' (instanced at "
+                    "scenes/b.yaml:2 and scenes/b.yaml:3)\n"),
+              1u)
+        << r.output;
+    EXPECT_EQ(count("templates/guard.yaml:5: no object at path './Nowhere' (instanced at "
+                    "scenes/b.yaml:2 and scenes/b.yaml:3)\n"),
+              1u)
+        << r.output;
+    EXPECT_EQ(count("maybe"), 1u) << r.output;
+    EXPECT_EQ(count(content.string()), 0u) << r.output;
+    EXPECT_EQ(count("<"), 0u) << "no placeholder names:\n" << r.output;
+    EXPECT_NE(r.output.find("4 files checked, 4 faults"), std::string::npos) << r.output;
+}
+
+TEST_F(Cli, ValidateRefusesNumbersTheGameCannotHold) {
+    // Each of these once loaded: 1e39 overflowed the countdown read-out, nan failed a mission
+    // at once.
+    fs::path content = dir / "content";
+    fs::create_directories(content / "scenes");
+    std::ofstream(content / "build.yaml") << "scenes:\n  - {name: a, file: scenes/a.yaml}\n";
+    std::ofstream(content / "scenes/a.yaml")
+        << "objects:\n  - name: M\n    components:\n      - type: LevelModel_Handler\n"
+           "        timeAloted: 1e39\n      - type: TimerScript\n        time: nan\n"
+           "      - type: SoundSource\n        volume: 2\n";
+    Outcome r = heist("validate " + content.string());
+    EXPECT_EQ(r.code, 1);
+    for (const char* fault : {"scenes/a.yaml:5: '1e39' is out of range for a float",
+                              "scenes/a.yaml:7: expected a finite number, got 'nan'",
+                              "scenes/a.yaml:9: volume must be from 0 to 1, got 2"})
+        EXPECT_NE(r.output.find(fault), std::string::npos) << fault << "\n" << r.output;
+}
+
+TEST_F(Cli, SettingsOfTheGamesKeysKeepTheirTypeAndANewDataDirectoryIsPrivate) {
+    const fs::path fresh = dir / "fresh" / "heist";
+    const std::string at = " --data-dir " + fresh.string();
+    struct Case {
+        std::string args;
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"settings set TotalCoinsEarned string lots", 2,
+         "the game keeps it as an int, not a string"},
+        {"settings set Vol int 1", 2, "the game keeps it as a float, not an int"},
+        {"settings set Tool3 float 1", 2, "keeps it as an int"},
+        {"settings set UnlockedPlayer12 string yes", 2, "keeps it as an int"},
+        {"settings set Vol float nan", 2, "'nan' is not a finite float"},
+        {"settings set Tool7 string spare", 0, ""},  // no such tool: not a key of the game's
+        {"settings set Vol float 0.5", 0, ""},
+        {"settings set TotalCoinsEarned int 900", 0, ""},
+    };
+    for (const Case& c : cases) {
+        Outcome r = heist(c.args + at);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
+    }
+    EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(fresh / "settings.db").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(Cli, AReadOnlyDataDirectoryStillPlaysOnTheSaveAsItIs) {
+    const fs::path data = dir / "locked";
+    ASSERT_EQ(heist("settings set TotalCoinsEarned int 321 --data-dir " + data.string()).code, 0);
+    // Root ignores modes: the runs below are an ordinary user's, on files that user owns.
+    std::string as;
+    if (geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
+        for (const auto& p : {dir, data, data / "settings.db"})
+            ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+        as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string at = " --data-dir " + data.string();
+    auto run = [&](const std::string& args) {
+        Outcome r;
+        std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY ALSOFT_DRIVERS=null " + as +
+                          HEIST_BINARY + " " + args + " 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        std::array<char, 4096> buf{};
+        for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;)
+            r.output.append(buf.data(), n);
+        const int status = pclose(p);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    };
+    Outcome list = run("settings list" + at);
+    EXPECT_EQ(list.code, 0) << list.output;
+    EXPECT_EQ(list.output, "TotalCoinsEarned\tint\t321\n");
+    const std::string script = file("spend.script", "0.2 set TotalCoinsEarned int 5\n0.5 quit\n");
+    Outcome game = run("--headless --scene 1 --seconds 5 --script " + script + at);
+    EXPECT_EQ(game.code, 0) << game.output;
+    std::size_t warnings = 0;
+    for (std::size_t p = game.output.find("will not be saved"); p != std::string::npos;
+         p = game.output.find("will not be saved", p + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 1u) << game.output;
+    EXPECT_EQ(run("settings get TotalCoinsEarned" + at).output, "321\n");
+    fs::permissions(data, fs::perms::owner_all);
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ TEST_F(Refs, HookRunsBindingsThenListenersAndSkipsDestroyedTargets) {
     SceneObject* o = engine.createObject("O");
     auto* t = o->addComponent<Target>();
     EventHook hook;
-    hook.addBinding({Ref<SceneObject>(o), "RefTarget", "Take", Value(3)});
-    hook.addBinding({Ref<SceneObject>(o), "RefTarget", "Name", Value("x")});
+    hook.addBinding({Ref<SceneObject>(o), "RefTarget", "Take", Value(3), {}});
+    hook.addBinding({Ref<SceneObject>(o), "RefTarget", "Name", Value("x"), {}});
     std::vector<int> order;
     auto id = hook.addListener([&] { order.push_back(t->lastInt); });
     hook.invoke();

@@ -38,6 +38,17 @@ TEST(InputMapFile, DefaultsRoundTripThroughTheFileForm) {
         EXPECT_TRUE(d.button(name)) << name;
 }
 
+TEST(InputMapFile, NamesWithControlCharactersReadBackAsWritten) {
+    InputMap m = InputMap::defaults();
+    m.axes[0].name = std::string("Odd\x01\0name\t\"q\"\\", 14);
+    m.buttons[0].name = "Line\nbreak\x7f";
+    std::string error;
+    auto back = InputMap::parse(m.toYaml(), "input.yaml", error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->axes[0].name, m.axes[0].name);
+    EXPECT_EQ(back->buttons[0].name, m.buttons[0].name);
+}
+
 TEST(InputMapFile, PlayerEditsAreReadAndMissingControlsKeepTheirDefaults) {
     std::string error;
     auto m = InputMap::parse(R"(

@@ -5,11 +5,11 @@
 namespace heist::test {
 namespace {
 
-// Stand-ins for the kits the level model reaches by name.
+// Stand-ins for the marker kit the level model reaches by name and for the heist inventory.
 class HudMarker : public ScriptComponent {};
-class StoreInventory : public ScriptComponent {
+class StoreInventory : public LootInventory {
 public:
-    void CollectItems(int kind) {
+    void CollectItems(int kind) override {
         auto& s = engine().settings();
         s.setInt(keys::indexed(keys::Item, kind), s.getInt(keys::indexed(keys::Item, kind)) + 1);
     }
@@ -79,7 +79,8 @@ TEST(LevelModel, AddCarAddsTheCarOnlyInMissionFour) {
     registerStandIns();
     for (int mission : {3, 4}) {
         MissionRun run({}, selecting(mission));
-        run.engine.createObject("Inventory")->addComponent<StoreInventory>();
+        auto* inventory = run.engine.createObject("Inventory")->addComponent<StoreInventory>();
+        run.model(mission)->storeInventory = Ref<LootInventory>(inventory);
         run.run(0.1);
         run.model(mission)->AddCar();
         EXPECT_EQ(run.store().getInt("Item9"), mission == 4 ? 1 : 0) << mission;
@@ -96,13 +97,37 @@ TEST(LevelModel, RulesByMissionIndexComeFromTheModelsFields) {
         "            toolRecheckMissions: [3]\n            toolRecheckTools: [2]\n"
         "            carMission: 3\n            blackMarketFromMission: 5\n";
     MissionRun run(o, selecting(3, {2}));
-    run.engine.createObject("Inventory")->addComponent<StoreInventory>();
+    auto* inventory = run.engine.createObject("Inventory")->addComponent<StoreInventory>();
+    run.model(3)->storeInventory = Ref<LootInventory>(inventory);
     SceneObject* market = run.at("Missions/M3/Market");
     run.run(0.1);
     EXPECT_EQ(run.text("Canvas/Secondary"), "M3 line 1");
     EXPECT_FALSE(market->activeSelf()) << "the market opens from mission 5 on here";
     run.model(3)->AddCar();
     EXPECT_EQ(run.store().getInt("Item9"), 1);
+}
+
+TEST(LevelModel, TheInventoryIsATypedReferenceTheLoaderChecks) {
+    registerEverything();
+    registerStandIns();
+    {
+        SceneOptions o;
+        o.missions[4].modelExtra = "            storeInventory: Doors\n";
+        Engine engine;
+        SceneLoader loader("/nonexistent");
+        SceneObject* holder = engine.createObject("holder");
+        EXPECT_FALSE(loader.buildText(gameplayYaml(o), "gameplay.yaml", engine, *holder));
+        ASSERT_EQ(loader.errors().size(), 1u);
+        EXPECT_NE(loader.errors()[0].find("Doors' has no StoreInventory component"),
+                  std::string::npos)
+            << loader.errors()[0];
+    }
+    // Without the reference the car mission says what is missing instead of losing the car
+    // silently.
+    MissionRun run({}, selecting(4));
+    run.run(0.1);
+    run.model(4)->AddCar();
+    EXPECT_TRUE(run.log.contains("AddCar needs storeInventory"));
 }
 
 TEST(LevelModel, SecondaryLinesOutsideTheListAreReported) {

@@ -43,6 +43,7 @@ struct SceneOptions {
     bool ledger = true;        ///< the bootstrap holds the ledger
     bool facade = true;        ///< the bootstrap holds the ad facade
     std::string missionExtra;  ///< extra YAML children under every mission (8-space indent)
+    std::string sceneExtra;    ///< extra top-level objects of the scene (2-space indent)
 };
 
 inline int rewardOf(int mission) {
@@ -143,6 +144,7 @@ inline std::string gameplayYaml(const SceneOptions& o) {
 )";
     y << "        loadingScreenDisplayTime: " << o.loadingTime << "\n        Levels:\n";
     for (std::size_t i = 0; i < o.missions.size(); ++i) y << "          - Missions/M" << i << "\n";
+    y << o.sceneExtra;
     return y.str();
 }
 

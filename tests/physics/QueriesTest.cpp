@@ -217,5 +217,31 @@ TEST_F(PhysicsTest, SphereCastReportsTheFirstColliderAndRespectsTheMask) {
     EXPECT_FALSE(world.sphereCast(Vec3(0), 0.25f, Vec3(0, 0, 1), 20, &h, layerBit(7)));
 }
 
+// Rays against a very large box (the town's ground is one of 320 x 350 m): Bullet's default
+// convex ray test loses precision there, so rays must still land on it everywhere.
+TEST_F(PhysicsTest, RaysDownLandOnAVeryLargeGroundBoxEverywhere) {
+    for (float size : {320.f, 2000.f}) {
+        SCOPED_TRACE(size);
+        SceneObject* ground = engine.createObject("Ground");
+        ground->setLocalScale({size, 1, size * 1.1f});
+        ground->setPosition({0, -0.5f, 0});
+        ground->addComponent<BoxCollider>();
+        world.syncTransforms();
+        int missed = 0;
+        for (float x = -size * 0.45f; x <= size * 0.45f; x += size / 17)
+            for (float z = -size * 0.45f; z <= size * 0.45f; z += size / 13) {
+                RaycastHit hit;
+                if (!world.raycast({x, 3, z}, {0, -1, 0}, 10, &hit) ||
+                    std::fabs(hit.point.y) > 1e-3f || std::fabs(hit.distance - 3) > 1e-3f)
+                    ++missed;
+                std::vector<RaycastHit> all;
+                if (world.raycastAll({x, 3, z}, {0, -1, 0}, 10, all) != 1) ++missed;
+            }
+        EXPECT_EQ(missed, 0);
+        engine.destroy(ground);
+        engine.step(1.0 / 60);
+    }
+}
+
 }  // namespace
 }  // namespace heist::test

@@ -44,8 +44,30 @@ TEST_F(Scripts, BadLinesAreRejectedWithTheirLineNumber) {
         {"1 call A Counter.Mark 3", "takes no argument"},
         {"1 set Coins long 5", "type must be int, float or string"},
         {"1 set Coins int 5.5", "'5.5' is not a valid int"},
-        {"1 timescale -1", "timescale needs a number >= 0"},
+        {"1 timescale -1", "timescale needs a number from 0 to 100"},
         {"-2 quit", "expected a time"},
+        // Numbers that would poison or stall the clock, or wrap into another value.
+        {"nan quit", "s.txt:1: expected a time in seconds, got 'nan'"},
+        {"inf quit", "expected a time"},
+        {"1e400 quit", "expected a time"},
+        {"0.5 timescale nan", "timescale needs a number from 0 to 100, got 'nan'"},
+        {"0.5 timescale inf", "timescale needs a number"},
+        {"0.5 timescale 1e30", "timescale needs a number"},
+        {"1 axis Horizontal nan", "axis needs"},
+        {"1 tap inf 3", "tap needs"},
+        {"1 set Vol float nan", "'nan' is not a valid float"},
+        {"1 set Vol float 1e39", "'1e39' is not a valid float"},
+        {"1 set Coins int 4294967298", "'4294967298' is not a valid int"},
+        {"1 call A Counter.Add 4294967298", "got '4294967298'"},
+        {"1 load 4294967298", "s.txt:1: load: scene number 4294967298 is out of range"},
+        // Words after a complete action.
+        {"1 quit now", "s.txt:1: unexpected 'now' after the quit action"},
+        {"1 timescale 1 please", "unexpected 'please' after the timescale action"},
+        {"1 load 2 now", "unexpected 'now' after the load action"},
+        {"1 button Fire down hard", "unexpected 'hard'"},
+        {"1 axis Horizontal 1 2", "unexpected '2'"},
+        {"1 call A Counter.Mark now", "takes no argument"},
+        {"1 call A Counter.Add 5 more", "got '5 more'"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -280,5 +280,28 @@ TEST_F(SceneFiles, CheckRunsNothing) {
     EXPECT_EQ(loudCreated, 0);
 }
 
+// A template may point at objects of the scenes that use it (the player, a HUD panel): on its
+// own such a path cannot be checked, so it is checked in each scene that instances it.
+TEST_F(SceneFiles, ATemplatesScenePathsAreCheckedWhereItIsInstanced) {
+    write("templates/watcher.yaml",
+          "object:\n  name: Watcher\n  components:\n    - {type: Probe, other: Player}\n"
+          "  children:\n    - name: Eye\n      components:\n        - {type: Probe, other: "
+          "./Lens}\n");
+    const auto alone = loader.check("templates/watcher.yaml");
+    ASSERT_EQ(alone.size(), 1u) << "a relative path inside the template is its own to check";
+    EXPECT_NE(alone[0].find("templates/watcher.yaml:8: no object at path './Lens'"),
+              std::string::npos)
+        << alone[0];
+    write("templates/lookout.yaml",
+          "object:\n  name: Lookout\n  components:\n    - {type: Probe, other: Player}\n");
+    EXPECT_TRUE(loader.check("templates/lookout.yaml").empty());
+    write("with.yaml", "objects:\n  - name: Player\n  - template: lookout\n");
+    EXPECT_TRUE(loader.check("with.yaml").empty());
+    write("without.yaml", "objects:\n  - template: lookout\n");
+    const auto faults = loader.check("without.yaml");
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("no object at path 'Player'"), std::string::npos) << faults[0];
+}
+
 }  // namespace
 }  // namespace heist::test

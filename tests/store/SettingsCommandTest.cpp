@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 #include "StoreTestSupport.h"
@@ -46,6 +47,9 @@ TEST(SettingsCommand, Session) {
         {{"set", "lives", "int", "99999999999"}, 2, "", "out of range for int"},
         {{"set", "volume", "float", "loud"}, 2, "", "'loud' is not a float"},
         {{"set", "volume", "float", "1e999"}, 2, "", "out of range for float"},
+        {{"set", "volume", "float", "nan"}, 2, "", "'nan' is not a finite float"},
+        {{"set", "volume", "float", "inf"}, 2, "", "'inf' is not a finite float"},
+        {{"set", "volume", "float", "-infinity"}, 2, "", "is not a finite float"},
         {{"set", "lives", "bool", "1"}, 2, "", "unknown type 'bool'"},
         {{"set", "lives", "int"}, 2, "", "usage:"},
         {{"set", "lives", "int", "1", "2"}, 2, "", "usage:"},
@@ -73,6 +77,65 @@ TEST(SettingsCommand, Session) {
         }
     }
     EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(SettingsCommand, KeysTheGameKnowsTakeOnlyTheirType) {
+    const SettingsKeyType game = [](std::string_view key) -> std::optional<std::string_view> {
+        if (key == "Coins") return "int";
+        if (key == "Vol") return "float";
+        return std::nullopt;
+    };
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* errHas;
+    };
+    const Case cases[] = {
+        {{"set", "Coins", "string", "lots"},
+         2,
+         "cannot set 'Coins': the game keeps it as an int, not a string"},
+        {{"set", "Coins", "float", "1.5"}, 2, "keeps it as an int, not a float"},
+        {{"set", "Vol", "int", "1"},
+         2,
+         "cannot set 'Vol': the game keeps it as a float, not an int"},
+        {{"set", "Coins", "int", "5"}, 0, ""},
+        {{"set", "Vol", "float", "0.5"}, 0, ""},
+        {{"set", "Anything", "string", "free"}, 0, ""},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        std::ostringstream out, err;
+        EXPECT_EQ(runSettingsCommand(c.args, dir.path().string(), out, err, game), c.code)
+            << c.args[1];
+        EXPECT_NE(err.str().find(c.errHas), std::string::npos) << err.str();
+    }
+    std::ostringstream out, err;
+    runSettingsCommand({"list"}, dir.path().string(), out, err, game);
+    EXPECT_EQ(out.str(), "Anything\tstring\tfree\nCoins\tint\t5\nVol\tfloat\t0.5\n");
+}
+
+TEST(SettingsCommand, LookingAtADamagedSaveLeavesItWhereItIs) {
+    test::TempDir dir;
+    const std::string path = dir.file("settings.db");
+    test::writeFile(path, std::string(5000, 't'));
+    test::writeFile(path + "-wal", std::string(3000, 'w'));
+    const auto before = dir.entries("");
+    LogCapture log;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"list"}, std::vector<std::string>{"get", "coins"}}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(runSettingsCommand(args, dir.path().string(), out, err), 1) << args[0];
+        EXPECT_EQ(out.str(), "");
+        EXPECT_NE(err.str().find(path + ": it is damaged"), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("it was left as it is"), std::string::npos) << err.str();
+        EXPECT_EQ(dir.entries(""), before) << "looking changed the directory";
+        EXPECT_EQ(test::readFile(path), std::string(5000, 't'));
+        EXPECT_EQ(test::readFile(path + "-wal"), std::string(3000, 'w'));
+    }
+    // Changing it is what moves the damaged file aside.
+    std::ostringstream out, err;
+    EXPECT_EQ(runSettingsCommand({"set", "coins", "int", "3"}, dir.path().string(), out, err), 0);
+    EXPECT_EQ(dir.entries("settings.db.corrupt-").size(), 2u);
 }
 
 }  // namespace

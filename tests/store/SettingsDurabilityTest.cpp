@@ -1,8 +1,10 @@
 // A write that has returned must survive the process dying at once; a write torn halfway must
 // vanish without harming the writes before it.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 
 #include "StoreTestSupport.h"
@@ -76,6 +78,80 @@ TEST_F(SettingsDurabilityTest, TornLastWriteIsDroppedAndEarlierWritesKept) {
     EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
     EXPECT_TRUE(dir_.entries("settings.db.corrupt").empty());
     EXPECT_TRUE(store->put("after", 1));
+}
+
+TEST(SettingsDurability, KilledAtRandomMomentsTheFileIsWholeAndEachValueOldOrNew) {
+    // A child writes without end, telling the parent after each write that returned; the
+    // parent kills it once it has heard of a random number of them, so the kill lands
+    // somewhere inside a later write. Then the file must pass SQLite's integrity check and
+    // every key hold the last value reported saved, or the one being written when the kill
+    // came. Values vary in length so pages split and rows move.
+    constexpr int kTrials = 30;
+    constexpr int kKeys = 7;
+    const unsigned seed = ::testing::UnitTest::GetInstance()->random_seed();
+    std::srand(seed);
+    for (int trial = 0; trial < kTrials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial) + " (seed " + std::to_string(seed) + ")");
+        test::TempDir dir;
+        const std::string path = dir.file("settings.db");
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            ::close(pipeFds[0]);
+            auto store = SqliteSettingsStore::open(path);
+            for (int i = 0;; ++i) {
+                store->setString(
+                    "key." + std::to_string(i % kKeys),
+                    std::to_string(i) + std::string(static_cast<std::size_t>(i % 13) * 97, 'v'));
+                if (::write(pipeFds[1], &i, sizeof i) != sizeof i) _exit(3);
+            }
+        }
+        ::close(pipeFds[1]);
+        const int killAfter = std::rand() % 60;
+        int acked = -1, i = 0;
+        while (acked + 1 < killAfter && ::read(pipeFds[0], &i, sizeof i) == sizeof i) acked = i;
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        while (::read(pipeFds[0], &i, sizeof i) == sizeof i) acked = i;
+        ::close(pipeFds[0]);
+
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        std::string integrity;
+        sqlite3_exec(
+            db, "PRAGMA integrity_check",
+            [](void* out, int, char** v, char**) {
+                *static_cast<std::string*>(out) = v[0] ? v[0] : "";
+                return 0;
+            },
+            &integrity, nullptr);
+        sqlite3_close(db);
+        EXPECT_EQ(integrity, "ok");
+
+        LogCapture log;
+        auto store = SqliteSettingsStore::open(path);
+        EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+        for (int k = 0; k < kKeys; ++k) {
+            // The last write to key k that returned, and the one that may have been in flight.
+            const int old = acked - ((acked % kKeys) - k + kKeys) % kKeys;
+            const int inFlight = acked + 1;
+            const std::string key = "key." + std::to_string(k);
+            const std::string got = store->getString(key, "(none)");
+            auto valueOf = [](int w) {
+                return w < 0 ? std::string("(none)")
+                             : std::to_string(w) +
+                                   std::string(static_cast<std::size_t>(w % 13) * 97, 'v');
+            };
+            const bool isNew = inFlight % kKeys == k && got == valueOf(inFlight);
+            EXPECT_TRUE(got == valueOf(old) || isNew)
+                << key << " holds write " << got.substr(0, got.find('v')) << ", last saved " << old
+                << " of " << acked;
+        }
+    }
 }
 
 }  // namespace

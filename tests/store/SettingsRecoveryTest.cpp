@@ -10,7 +10,9 @@
 #include <sstream>
 
 #include "StoreTestSupport.h"
+#include "SyncCountingVfs.h"
 #include "platform/core/Log.h"
+#include "platform/store/DamagedFile.h"
 #include "platform/store/SettingsCommand.h"
 #include "platform/store/SqliteSettingsStore.h"
 
@@ -144,62 +146,11 @@ TEST(SettingsRecovery, UsableFilesAreNotMistakenForDamage) {
     }
 }
 
-/// Checks inside a child process: prints what failed and turns it into the exit code.
-struct ChildChecks {
-    int failures = 0;
-    void expect(bool ok, const std::string& what) {
-        if (!ok) {
-            ++failures;
-            std::cerr << "child check failed: " << what << "\n";
-        }
-    }
-};
-
-TEST(SettingsRecovery, ReadOnlyDirectoryKeepsValuesInMemoryAndLogsEachFailedWrite) {
-    test::TempDir dir;
-    const std::string path = dir.file("settings.db");
-    {
-        auto store = SqliteSettingsStore::open(path);
-        store->setInt("volume", 7);
-    }
-    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec |
-                                    fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
-
-    const int status = test::runInChild([&] {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            return test::kChildSkipped;
-        ChildChecks checks;
-        LogCapture log;
-        auto store = SqliteSettingsStore::open(path);
-        checks.expect(!store->writable(), "store reports itself writable");
-        checks.expect(store->getInt("volume") == 7, "saved value not loaded");
-        log.clear();
-        store->setInt("volume", 3);
-        checks.expect(store->getInt("volume") == 3, "new value not kept in memory");
-        checks.expect(log.count("'volume'") == 1 && log.lines().front().level == LogLevel::Error,
-                      "failed write not logged as an error naming the key");
-        std::ostringstream out, err;
-        checks.expect(
-            runSettingsCommand({"set", "volume", "int", "5"}, dir.path().string(), out, err) == 1,
-            "settings command reported a failed write as success");
-        return checks.failures == 0 ? 0 : 1;
-    });
-    fs::permissions(dir.path(), fs::perms::owner_all);
-    if (test::exitCode(status) == test::kChildSkipped)
-        GTEST_SKIP() << "cannot drop root privileges here";
-    ASSERT_EQ(test::exitCode(status), 0);
-
-    LogCapture log;
-    EXPECT_EQ(SqliteSettingsStore::open(path)->getInt("volume"), 7);
-    EXPECT_TRUE(log.lines().empty());
-}
-
 TEST(SettingsRecovery, DiskFullWriteIsLoggedAndLeavesTheFileIntact) {
     test::TempDir dir;
     const std::string path = dir.file("settings.db");
     const int status = test::runInChild([&] {
-        ChildChecks checks;
+        test::ChildChecks checks;
         LogCapture log;
         auto store = SqliteSettingsStore::open(path);
         checks.expect(store->put("small", 1), "first write failed");
@@ -224,6 +175,79 @@ TEST(SettingsRecovery, DiskFullWriteIsLoggedAndLeavesTheFileIntact) {
     EXPECT_EQ(store->getInt("small"), 2);
     EXPECT_FALSE(store->hasKey("big"));
     EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(SettingsRecovery, AFullDiskIsNamedAndTheOldValuesStay) {
+    test::TempDir dir;
+    const std::string path = dir.file("settings.db");
+    test::SyncCountingVfs vfs;
+    LogCapture log;
+    {
+        auto store = SqliteSettingsStore::open(path);
+        ASSERT_TRUE(store->put("coins", 100));
+        test::SyncCountingVfs::setDiskFull(true);
+        EXPECT_FALSE(store->put("coins", 250));
+        EXPECT_EQ(store->getInt("coins"), 250) << "the session keeps the new value";
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+        EXPECT_NE(log.lines()[0].text.find("could not save 'coins'"), std::string::npos);
+        EXPECT_NE(log.lines()[0].text.find("no space left on the device"), std::string::npos)
+            << log.lines()[0].text;
+        EXPECT_EQ(store->lastError(), "no space left on the device");
+
+        std::ostringstream out, err;
+        EXPECT_EQ(runSettingsCommand({"set", "coins", "int", "7"}, dir.path().string(), out, err),
+                  1);
+        EXPECT_NE(err.str().find("no space left on the device"), std::string::npos) << err.str();
+        test::SyncCountingVfs::setDiskFull(false);
+    }
+    log.clear();
+    EXPECT_EQ(SqliteSettingsStore::open(path)->getInt("coins"), 100);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(SettingsRecovery, AMoveAsideKilledAtAnyStepLosesNeitherTheFileNorItsLog) {
+    // Kill the move after its first step, then its second, ... until one runs through; each
+    // time the next open must finish the move: one damaged file and its log under the new
+    // name, byte for byte, and a fresh file with no stale journal beside it.
+    const std::string damaged(5000, 't'), log(5000, 'w');
+    for (int killAt = 1;; ++killAt) {
+        SCOPED_TRACE("killed at step " + std::to_string(killAt));
+        test::TempDir dir;
+        const std::string path = dir.file("settings.db");
+        test::writeFile(path, damaged);
+        test::writeFile(path + "-wal", log);
+        int steps = 0;
+        const int status = test::runInChild([&] {
+            LogCapture quiet;
+            damaged_file::setStepHook([&](std::string_view) {
+                if (++steps == killAt) raise(SIGKILL);
+            });
+            SqliteSettingsStore::open(path);
+            return 0;
+        });
+        const bool ranThrough = WIFEXITED(status);
+
+        LogCapture quiet;
+        auto store = SqliteSettingsStore::open(path);
+        EXPECT_TRUE(store->put("fresh", 1));
+        EXPECT_TRUE(store->list().size() == 1) << "the damaged file's log was replayed";
+        std::vector<std::string> mains, logs;
+        for (const auto& name : dir.entries("settings.db.corrupt-")) {
+            if (name.ends_with("-wal"))
+                logs.push_back(name);
+            else if (!name.ends_with("-shm"))  // the index SQLite made while it looked
+                mains.push_back(name);
+        }
+        ASSERT_EQ(mains.size(), 1u) << ::testing::PrintToString(dir.entries(""));
+        EXPECT_TRUE(test::readFile(dir.file(mains[0])) == damaged);
+        ASSERT_EQ(logs.size(), 1u) << ::testing::PrintToString(dir.entries(""));
+        EXPECT_EQ(logs[0], mains[0] + "-wal");
+        EXPECT_TRUE(test::readFile(dir.file(logs[0])) == log);
+        EXPECT_TRUE(dir.entries("settings.db-wal.keep").empty());
+        if (ranThrough) break;
+        ASSERT_LT(killAt, 20) << "the move never ran through";
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "SyncCountingVfs.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace heist::test {
@@ -7,6 +8,7 @@ namespace heist::test {
 namespace {
 
 int gWalSyncs = 0;
+bool gDiskFull = false;
 sqlite3_vfs* gReal = nullptr;
 
 // Our file header; the real VFS's file lives right after it in the same allocation.
@@ -29,6 +31,10 @@ int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
     return real(f)->pMethods->xRead(real(f), b, n, o);
 }
 int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+    if (gDiskFull) {
+        errno = ENOSPC;
+        return SQLITE_FULL;
+    }
     return real(f)->pMethods->xWrite(real(f), b, n, o);
 }
 int xTruncate(sqlite3_file* f, sqlite3_int64 s) {
@@ -115,6 +121,7 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
 SyncCountingVfs::SyncCountingVfs() {
     gReal = sqlite3_vfs_find(nullptr);
     gWalSyncs = 0;
+    gDiskFull = false;
     vfs_ = *gReal;
     vfs_.zName = "heist-sync-counting";
     vfs_.szOsFile = static_cast<int>(sizeof(CountingFile)) + gReal->szOsFile;
@@ -130,6 +137,10 @@ SyncCountingVfs::~SyncCountingVfs() {
 
 int SyncCountingVfs::walSyncs() {
     return gWalSyncs;
+}
+
+void SyncCountingVfs::setDiskFull(bool on) {
+    gDiskFull = on;
 }
 
 }  // namespace heist::test

@@ -237,6 +237,33 @@ def music_loop(seconds=2.0):
     return out
 
 
+def engine_loop(seconds=1.0):
+    """An engine idling at 30 firings a second: a low fundamental with falling harmonics and a
+    pulse per firing. Whole cycles only, so it loops; the car raises its pitch with speed."""
+    base = 30.0
+    out = []
+    for i in range(int(seconds * RATE)):
+        t = i / RATE
+        v = sum(math.sin(2 * math.pi * base * k * t) / k for k in range(1, 8))
+        firing = (t * base) % 1.0
+        out.append(0.22 * v * (0.55 + 0.45 * math.exp(-firing * 5)))
+    return out
+
+
+def creak(seconds, f0, f1, volume=0.35):
+    """A door's creak: a rough tone gliding from f0 to f1, fading in and out."""
+    phase = 0.0
+    out = []
+    n = int(seconds * RATE)
+    for i in range(n):
+        t = i / n
+        f = f0 + (f1 - f0) * t
+        phase += 2 * math.pi * f / RATE
+        rough = math.sin(phase) + 0.5 * math.sin(3 * phase + math.sin(40 * phase / f0))
+        out.append(volume * rough / 1.5 * math.sin(math.pi * t))
+    return out
+
+
 def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "content")
     ui = os.path.join(content, "ui")
@@ -259,6 +286,11 @@ def main():
         ("fail.wav", tone([392, 349.23, 311.13, 261.63], 0.14, 0.4, shape="square")),
         ("alarm.wav", siren(1.0)),
         ("music_loop.wav", music_loop()),
+        ("engine_loop.wav", engine_loop()),
+        ("door_open.wav", creak(0.55, 180, 320)),
+        ("door_close.wav", creak(0.35, 260, 140) + tone([90], 0.08, 0.6, release=0.06)),
+        ("pickup.wav", tone([660, 990], 0.07, 0.35, release=0.03)),
+        ("safe_open.wav", tone([140], 0.06, 0.5, shape="square", release=0.04) + creak(0.4, 120, 200)),
     ]
     for name, samples in sounds:
         write_wav(os.path.join(audio, name), samples)
