@@ -62,7 +62,9 @@ void Camera::reflect(TypeBuilder<Camera>& t) {
         .field("farClip", &Camera::farClip)
         .field("backgroundColor", &Camera::backgroundColor)
         .field("viewModelLayer", &Camera::viewModelLayer)
-        .field("viewModelFieldOfView", &Camera::viewModelFieldOfView);
+        .range(-1, 31)
+        .field("viewModelFieldOfView", &Camera::viewModelFieldOfView)
+        .range(0, 179);
 }
 
 }  // namespace heist

@@ -58,11 +58,16 @@ const Environment* Environment::active(const Engine& engine) {
 
 void Environment::reflect(TypeBuilder<Environment>& t) {
     t.field("timeOfDay", &Environment::timeOfDay)
+        .range(0, 24)
         .field("sunHeading", &Environment::sunHeading)
+        .range(-360, 360)
         .field("moonPhase", &Environment::moonPhase)
+        .range(0, 1)
         .field("exposure", &Environment::exposure)
+        .range(0.01, 100)
         .field("castShadows", &Environment::castShadows)
         .field("hoursPerSecond", &Environment::hoursPerSecond)
+        .range(-100, 100)
         .field("priority", &Environment::priority)
         .op("setTimeOfDay", &Environment::setTimeOfDay);
 }

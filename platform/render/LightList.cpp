@@ -56,6 +56,7 @@ bool lightOf(const L& c, float night, FrameLight& out) {
     float k = std::max(c.intensity, 0.f) * (c.nightOnly ? std::clamp(night, 0.f, 1.f) : 1.f);
     if (!(k > 0) || !(c.range > 0) || !std::isfinite(c.range)) return false;
     out.position = c.object().position();
+    out.source = &c;
     out.range = c.range;
     out.color = linearFromSrgb(c.color) * k;
     return out.color.x + out.color.y + out.color.z > 0;
@@ -102,7 +103,7 @@ int pickLights(const std::vector<FrameLight>& lights, const Vec3& center, float 
     int n = 0;
     for (int i = 0; i < static_cast<int>(lights.size()); ++i) {
         const FrameLight& l = lights[static_cast<std::size_t>(i)];
-        if (!lightReaches(l, center, radius)) continue;
+        if (l.shadowSlot >= 0 || !lightReaches(l, center, radius)) continue;
         float d = std::max(glm::length(l.position - center) - radius, 0.f);
         // Insertion into the sorted short list; a light no nearer than the last is dropped
         // once the list is full, so equal distances keep the lights' order.
@@ -138,6 +139,7 @@ void LightGrid::build(const std::vector<FrameLight>& lights, const Vec3& eye, fl
     const int nLights = std::min(static_cast<int>(lights.size()), 255);
     for (int i = 0; i < nLights; ++i) {
         const FrameLight& l = lights[static_cast<std::size_t>(i)];
+        if (l.shadowSlot >= 0) continue;
         int x0 =
             std::max(0, static_cast<int>(std::floor((l.position.x - l.range - origin_.x) / cell)));
         int x1 = std::min(

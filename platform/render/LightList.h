@@ -29,7 +29,11 @@ struct FrameLight {
     float cosInner = -1;
     bool spot = false;
     bool castShadows = false;
-    int shadowSlot = -1;  ///< spot shadow map it uses this frame, -1 for none
+    /// Spot shadow map it uses this frame, -1 for none. A light with a map is in no
+    /// surface's list (pickLights, LightGrid): the renderer lights with it on its own.
+    int shadowSlot = -1;
+    /// The component it comes from (identity across frames only, never dereferenced).
+    const void* source = nullptr;
 };
 
 /// The planes of a view-projection matrix, for culling.

@@ -9,8 +9,9 @@
 // `tileSize` > 0 lays the picture on in world units instead of the mesh's own coordinates:
 // each face of the object gets one repeat per `tileSize` metres of its scaled size, so a
 // 40 m wall and a 2 m wall show bricks of one size. `emissive` is light the surface gives off
-// itself (linear, may exceed 1: lit windows, signs, lamp bulbs): shadows do not dim it, fog
-// does, and with `emissiveNightOnly` it fades in only as the sky darkens.
+// itself (linear, may exceed 1: lit windows, signs, lamp bulbs), times the picture's colour
+// when there is one: shadows do not dim it, fog does, and with `emissiveNightOnly` it fades in
+// only as the sky darkens.
 //
 // Primitive sizes follow the usual engine conventions, in world units before the object's
 // scale: Box 1x1x1, Sphere diameter 1, Capsule and Cylinder height 2 and diameter 1 (along y),

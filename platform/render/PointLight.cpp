@@ -28,7 +28,9 @@ const std::vector<PointLight*>& PointLight::allRunning() {
 void PointLight::reflect(TypeBuilder<PointLight>& t) {
     t.field("color", &PointLight::color)
         .field("intensity", &PointLight::intensity)
+        .range(0, 10000)
         .field("range", &PointLight::range)
+        .range(0.01, 10000)
         .field("nightOnly", &PointLight::nightOnly);
 }
 

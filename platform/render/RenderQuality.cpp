@@ -19,7 +19,8 @@ QualitySettings qualitySettings(RenderQuality q) {
             break;
         case RenderQuality::High:
             s.antiAliasing = AntiAliasing::Multisample;
-            s.sunShadowTaps = 9;
+            s.sunShadowTaps = 4;
+            s.spotShadowTaps = 4;
             s.shadowDistance = 90;
             s.spotShadows = 4;
             s.spotShadowSize = 1024;

@@ -19,11 +19,14 @@ struct QualitySettings {
     /// the picture is smoothed along its edges in one pass (FXAA-style). Multisample: four
     /// samples a pixel.
     AntiAliasing antiAliasing = AntiAliasing::PostFilter;
-    int sunShadowSize = 2048;   ///< texels a side; 0: the sun throws no shadows
-    int sunShadowTaps = 4;      ///< filtered samples per pixel (1, 4 or 9): softer edges
+    int sunShadowSize = 2048;  ///< texels a side; 0: the sun throws no shadows
+    /// Filtered samples per pixel of the sun's map (1, 4 or 9; each is a 2x2 filtered
+    /// compare): more give softer edges and cost the rasteriser more.
+    int sunShadowTaps = 1;
     float shadowDistance = 70;  ///< world units from the camera the sun's shadows reach
     int spotShadows = 2;        ///< spot lights with a shadow map at once (0..4)
     int spotShadowSize = 512;   ///< texels a side of each spot light's map
+    int spotShadowTaps = 1;     ///< filtered samples per pixel of a spot's map (1 or 4)
     int lightsPerSurface = 8;   ///< longest light list a surface takes (1..8)
     bool normalMaps = true;
 };

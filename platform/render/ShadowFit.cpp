@@ -16,7 +16,7 @@ Vec3 upFor(const Vec3& dir) {
 }  // namespace
 
 SunShadow fitSunShadow(const ShadowCamera& cam, float distance, const Vec3& lightDirection,
-                       int resolution, float casterReach) {
+                       int resolution, float casterReach, float snap) {
     SunShadow s;
     Vec3 dir =
         glm::length(lightDirection) > 1e-6f ? glm::normalize(lightDirection) : Vec3(0, -1, 0);
@@ -33,14 +33,26 @@ SunShadow fitSunShadow(const ShadowCamera& cam, float distance, const Vec3& ligh
     float radius = std::sqrt((f - c) * (f - c) + f * f * k2);
     Vec3 forward = glm::normalize(cam.rotation * Vec3(0, 0, 1));
     Vec3 center = cam.position + forward * c;
+    // Every point of the view nearer than f also lies within f of the camera.
+    bool aroundCamera = f < radius;
+    if (aroundCamera) {
+        radius = f;
+        center = cam.position;
+    }
+    snap = aroundCamera && snap > 0 ? snap : 0;
+    radius += snap;
 
     // Light space: a fixed orientation per light direction, so the texel grid stays put.
     Mat4 lightView = glm::lookAt(Vec3(0), dir, upFor(dir));
     int res = std::max(resolution, 16);
     float texel = 2 * radius / static_cast<float>(res);
+    float step = snap > 0 ? std::max(std::round(snap / texel), 1.f) * texel : texel;
     Vec3 lc = Vec3(lightView * Vec4(center, 1));
-    lc.x = std::floor(lc.x / texel) * texel;
-    lc.y = std::floor(lc.y / texel) * texel;
+    // Rounded to the nearest step, the camera stays within step * 0.87 of the centre: inside
+    // the grown sphere.
+    lc.x = std::round(lc.x / step) * step;
+    lc.y = std::round(lc.y / step) * step;
+    if (snap > 0) lc.z = std::round(lc.z / step) * step;
     // In view space the light looks along -z: the near side (towards the light) is at larger z.
     float reach = std::max(casterReach, 0.f);
     Mat4 proj = glm::ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius,

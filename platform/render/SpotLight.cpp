@@ -49,9 +49,13 @@ const std::vector<SpotLight*>& SpotLight::allRunning() {
 void SpotLight::reflect(TypeBuilder<SpotLight>& t) {
     t.field("color", &SpotLight::color)
         .field("intensity", &SpotLight::intensity)
+        .range(0, 10000)
         .field("range", &SpotLight::range)
+        .range(0.01, 10000)
         .field("spotAngle", &SpotLight::spotAngle)
+        .range(1, 179)
         .field("innerSpotAngle", &SpotLight::innerSpotAngle)
+        .range(0, 179)
         .field("castShadows", &SpotLight::castShadows)
         .field("nightOnly", &SpotLight::nightOnly);
 }

@@ -106,6 +106,8 @@ void StaticBatches::update(Engine& engine, ModelCache& models) {
         cells_.clear();
         chunks_.clear();
         freeChunks_.clear();
+        casters_.clear();
+        freeCasters_.clear();
         engine_ = &engine;
     }
     ++frame_;
@@ -159,10 +161,15 @@ void StaticBatches::update(Engine& engine, ModelCache& models) {
             rebuild(c, models);
             ++rebuilt_;
         }
-        if (c.members.empty() && c.chunks.empty())
+        if (c.members.empty() && c.chunks.empty()) {
+            if (c.caster >= 0) {
+                casters_[static_cast<std::size_t>(c.caster)] = StaticCasterChunk{};
+                freeCasters_.push_back(c.caster);
+            }
             it = cells_.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
 }
 
@@ -174,15 +181,29 @@ void StaticBatches::rebuild(Cell& cell, ModelCache& models) {
         freeChunks_.push_back(ci);
     }
     cell.chunks.clear();
+    if (cell.caster < 0) {
+        if (freeCasters_.empty()) {
+            cell.caster = static_cast<int>(casters_.size());
+            casters_.emplace_back();
+        } else {
+            cell.caster = freeCasters_.back();
+            freeCasters_.pop_back();
+        }
+    }
+    StaticCasterChunk& caster = casters_[static_cast<std::size_t>(cell.caster)];
+    caster = StaticCasterChunk{};
+    caster.id = nextChunkId_++;
+    caster.boundsMin = Vec3(std::numeric_limits<float>::max());
+    caster.boundsMax = Vec3(-std::numeric_limits<float>::max());
 
     auto chunkFor = [&](const std::string& texture, const std::string& normalMap,
-                        const ModelData* model, int image, int normalImage, bool nightOnly,
-                        bool casts) -> StaticChunk& {
+                        const ModelData* model, int image, int normalImage,
+                        bool nightOnly) -> StaticChunk& {
         for (int ci : cell.chunks) {
             StaticChunk& ch = chunks_[static_cast<std::size_t>(ci)];
             if (ch.model == model && ch.image == image && ch.normalImage == normalImage &&
-                ch.emissiveNightOnly == nightOnly && ch.castShadows == casts &&
-                ch.texture == texture && ch.normalMap == normalMap)
+                ch.emissiveNightOnly == nightOnly && ch.texture == texture &&
+                ch.normalMap == normalMap)
                 return ch;
         }
         int ci;
@@ -201,14 +222,13 @@ void StaticBatches::rebuild(Cell& cell, ModelCache& models) {
         ch.image = image;
         ch.normalImage = normalImage;
         ch.emissiveNightOnly = nightOnly;
-        ch.castShadows = casts;
         ch.id = nextChunkId_++;
         ch.boundsMin = Vec3(std::numeric_limits<float>::max());
         ch.boundsMax = Vec3(-std::numeric_limits<float>::max());
         return ch;
     };
-    auto append = [](StaticChunk& ch, const MeshData& mesh, const Mat4& m, Color color,
-                     const MeshRenderer& r, const Vec3& extraEmissive) {
+    auto append = [&caster](StaticChunk& ch, const MeshData& mesh, const Mat4& m, Color color,
+                            const MeshRenderer& r, const Vec3& extraEmissive) {
         glm::mat3 n = glm::inverseTranspose(glm::mat3(m));
         glm::mat3 lin(m);
         // A mirroring transform turns the winding round; keep front faces counter-clockwise.
@@ -240,6 +260,17 @@ void StaticBatches::rebuild(Cell& cell, ModelCache& models) {
             if (mirrored) std::swap(b, c);
             ch.indices.insert(ch.indices.end(), {base + a, base + b, base + c});
         }
+        if (!r.castShadows) return;
+        auto cbase = static_cast<std::uint32_t>(caster.positions.size());
+        for (std::size_t k = 0; k < mesh.vertices.size(); ++k) {
+            const Vec3& p = ch.vertices[base + k].position;
+            caster.positions.push_back(p);
+            caster.boundsMin = glm::min(caster.boundsMin, p);
+            caster.boundsMax = glm::max(caster.boundsMax, p);
+        }
+        for (std::size_t i = 0; i < mesh.indices.size() / 3 * 3; ++i)
+            caster.indices.push_back(
+                cbase + (ch.indices[ch.indices.size() - mesh.indices.size() / 3 * 3 + i] - base));
     };
 
     for (int index : cell.members) {
@@ -248,8 +279,7 @@ void StaticBatches::rebuild(Cell& cell, ModelCache& models) {
         Mat4 world = r->object().localToWorld();
         if (r->model.empty()) {
             if (!(r->color.a > 0)) continue;
-            append(chunkFor(r->texture, r->normalMap, nullptr, -1, -1, r->emissiveNightOnly,
-                            r->castShadows),
+            append(chunkFor(r->texture, r->normalMap, nullptr, -1, -1, r->emissiveNightOnly),
                    staticPrimitive(r->shape), world, r->color, *r, Vec3(0));
             continue;
         }
@@ -262,7 +292,7 @@ void StaticBatches::rebuild(Cell& cell, ModelCache& models) {
             StaticChunk& ch =
                 chunkFor(own ? std::string() : r->texture, own ? std::string() : r->normalMap,
                          own ? md : nullptr, own ? part.image : -1, own ? part.normalImage : -1,
-                         r->emissiveNightOnly, r->castShadows);
+                         r->emissiveNightOnly);
             append(ch, part.mesh, world, c, *r, part.emissive);
         }
     }

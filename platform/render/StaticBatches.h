@@ -47,11 +47,20 @@ struct StaticChunk {
     int normalImage = -1;
     bool blended = false;  ///< always false: see-through meshes are not merged
     bool emissiveNightOnly = false;
-    bool castShadows = true;
     std::vector<StaticVertex> vertices;
     std::vector<std::uint32_t> indices;
     Vec3 boundsMin{0, 0, 0}, boundsMax{0, 0, 0};  ///< world space
     /// Unique among all chunks ever made; a chunk's contents never change under one id.
+    std::uint64_t id = 0;
+};
+
+/// Everything of one cell that throws shadows, positions only, so that a shadow map draws a
+/// cell in one call.
+struct StaticCasterChunk {
+    std::vector<Vec3> positions;
+    std::vector<std::uint32_t> indices;
+    Vec3 boundsMin{0, 0, 0}, boundsMax{0, 0, 0};  ///< world space
+    /// Unique among all caster chunks ever made; contents never change under one id.
     std::uint64_t id = 0;
 };
 
@@ -70,6 +79,8 @@ public:
     void update(Engine& engine, ModelCache& models);
 
     const std::vector<StaticChunk>& chunks() const { return chunks_; }
+    /// One per cell (entries with no indices are free or hold nothing that casts).
+    const std::vector<StaticCasterChunk>& casterChunks() const { return casters_; }
     const std::vector<const MeshRenderer*>& dynamic() const { return dynamic_; }
     int staticCount() const { return staticCount_; }
     /// Cells rebuilt in the last update (for tests and statistics).
@@ -105,6 +116,7 @@ private:
     struct Cell {
         std::vector<int> members;
         std::vector<int> chunks;  // indices into chunks_
+        int caster = -1;          // index into casters_
         bool dirty = false;
     };
 
@@ -117,6 +129,8 @@ private:
     std::unordered_map<std::int64_t, Cell> cells_;
     std::vector<StaticChunk> chunks_;
     std::vector<int> freeChunks_;
+    std::vector<StaticCasterChunk> casters_;
+    std::vector<int> freeCasters_;
     std::vector<const MeshRenderer*> dynamic_;
     std::uint64_t frame_ = 0;
     std::uint64_t nextChunkId_ = 1;

@@ -42,6 +42,7 @@ void GlRenderer::renderScene() {
     stats_.staticDrawCalls = scene_->staticDrawCalls();
     stats_.prepareMs = scene_->prepareMs();
     stats_.lights = scene_->lightCount();
+    stats_.shadowMs = scene_->shadowMs();
     stats_.shadowedLights = scene_->shadowedLights();
     sceneMs_ = msSince(t0);
 }

@@ -32,6 +32,7 @@ struct RenderStats {
     int mergedMeshes = 0;     ///< still meshes merged into static batches (drawn or culled)
     int staticDrawCalls = 0;  ///< of sceneDrawCalls, the merged static batches
     double prepareMs = 0;     ///< of which batching, culling and instance packing (no GL calls)
+    double shadowMs = 0;      ///< of which drawing the shadow maps (GL calls included)
     double cpuMs = 0;         ///< CPU time spent in the renderer in the last frame
 };
 

@@ -35,6 +35,7 @@ layout(std140) uniform Frame {
     vec4 uLightColor[64];
     vec4 uLightDir[64];
     vec4 uLightCone[64];
+    vec4 uSpotLights;
 };
 )";
 
@@ -153,11 +154,12 @@ vec3 skyColor(vec3 dir) {
     return c;
 }
 
-// Exposure, a filmic curve that rolls off the highlights, and the sRGB encoding.
+// Exposure, then a filmic curve that rolls the highlights off instead of clipping them and
+// lands on display values (sRGB-like gamma built in): one rational function per channel, no
+// pow(), which the software rasteriser pays dearly for.
 vec3 toDisplay(vec3 c) {
-    c *= uShadowParams.w;
-    c = clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
-    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+    vec3 x = max(c * uShadowParams.w - 0.004, 0.0);
+    return (x * (6.2 * x + 0.5)) / (x * (6.2 * x + 1.7) + 0.06);
 }
 )";
 
@@ -208,7 +210,7 @@ float sunShadow(vec3 p, vec3 n, float dist) {
 #endif
 }
 
-float spotShadow(int slot, vec3 p, vec3 n) {
+float spotShadow(const int slot, vec3 p, vec3 n) {
 #ifdef SPOT_SHADOWS
     vec4 sc = uSpotShadow[slot] * vec4(p + n * 0.04, 1.0);
     if (sc.w <= 0.0) return 1.0;
@@ -219,30 +221,58 @@ float spotShadow(int slot, vec3 p, vec3 n) {
     vec2 tile = vec2(float(slot % 2), float(slot / 2)) * 0.5;
     float t = uShadowParams.z;
     vec2 uv = tile + clamp(c.xy * 0.5, vec2(t), vec2(0.5 - t));
+#if SPOT_TAPS == 1
+    return texture(uSpotMap, vec3(uv, c.z));
+#else
     return 0.25 * (texture(uSpotMap, vec3(uv + vec2(-0.5, -0.5) * t, c.z)) +
                    texture(uSpotMap, vec3(uv + vec2(0.5, -0.5) * t, c.z)) +
                    texture(uSpotMap, vec3(uv + vec2(-0.5, 0.5) * t, c.z)) +
                    texture(uSpotMap, vec3(uv + vec2(0.5, 0.5) * t, c.z)));
+#endif
 #else
     return 1.0;
 #endif
 }
 
-int lightIndex(int k, ivec2 cell) {
-#ifdef INSTANCED
-    return int(k < 4 ? vLights0[k] : vLights1[k - 4]);
-#else
-    uvec4 q = texelFetch(uLightGrid, ivec2(cell.x * 2 + k / 4, cell.y), 0);
-    uint v = q[k % 4];
-    return v == 255u ? -1 : int(v);
-#endif
+
+// How much of light i reaches a surface at vWorld facing n (0 outside its range or cone, or
+// facing away), with the unit direction towards it in dl.
+float lightReach(int i, vec3 n, out vec3 dl) {
+    vec4 lp = uLightPos[i];
+    vec3 d = lp.xyz - vWorld;
+    float d2 = dot(d, d);
+    float r2 = lp.w * lp.w;
+    dl = d * inversesqrt(max(d2, 1e-8));
+    float nd = dot(n, dl);
+    if (d2 >= r2 || nd <= 0.0) return 0.0;
+    // Inverse-square fall-off, eased to zero at the range.
+    float f = d2 / r2;
+    float win = clamp(1.0 - f * f, 0.0, 1.0);
+    float att = win * win / (d2 + 1.0) * nd;
+    vec4 ld = uLightDir[i];
+    if (ld.w > -1.5) att *= smoothstep(ld.w, uLightCone[i].x, dot(-dl, ld.xyz));
+    return att;
+}
+
+void addLight(vec3 light, vec3 n, vec3 dl, vec3 v, float shine, inout vec3 diffuse,
+              inout vec3 spec) {
+    diffuse += light;
+    if (shine > 0.0) {
+        float nh = max(dot(n, normalize(dl + v)), 0.0);
+        float p = nh * nh; p *= p; p *= p; p *= p; p *= p;
+        spec += light * p;
+    }
 }
 
 void main() {
 #ifdef TEXTURED
-    vec4 base = vColor * texture(uTex, vUv);
+    vec4 texel = texture(uTex, vUv);
+    vec4 base = vColor * texel;
+    // A picture glows in its own colours (signs).
+    vec3 glow = vEmissive.rgb * texel.rgb;
 #else
     vec4 base = vColor;
+    vec3 glow = vEmissive.rgb;
 #endif
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
@@ -270,7 +300,10 @@ void main() {
     vec3 l = -uKeyDir.xyz;
     float ndl = dot(n, l);
     if (ndl > 0.0) {
-        float sh = sunShadow(vWorld, n, dist);
+        // A loop rather than a plain call: the software rasteriser skips the map's reads for
+        // blocks of pixels that all face away (see the spot lights below).
+        float sh = 1.0;
+        for (int s = 0; s < (ndl > 0.0 ? 1 : 0); ++s) sh = sunShadow(vWorld, n, dist);
         diffuse += uKeyColor.rgb * (ndl * sh);
         if (shine > 0.0) {
             float nh = max(dot(n, normalize(l + v)), 0.0);
@@ -280,42 +313,48 @@ void main() {
     }
 
 #ifdef INSTANCED
-    ivec2 cell = ivec2(0);
+    vec4 list0 = vLights0, list1 = vLights1;
 #else
+    // The ground grid's cell under this point: two texels of four light indices (255: none).
+    vec4 list0 = vec4(-1.0), list1 = vec4(-1.0);
     ivec2 cell = ivec2(floor((vWorld.xz - uGrid.xy) * uGrid.z));
-    bool inGrid = all(greaterThanEqual(cell, ivec2(0))) && all(lessThan(cell, ivec2(uGridSize.xy)));
-    if (inGrid)
+    if (all(greaterThanEqual(cell, ivec2(0))) && all(lessThan(cell, ivec2(uGridSize.xy)))) {
+        // Filtered-path reads at texel centres (nearest filtering): the software rasteriser's
+        // texelFetch is several times slower.
+        vec2 g = (vec2(cell.x * 2, cell.y) + 0.5) / vec2(uGridSize.x * 2.0, uGridSize.y);
+        vec4 a = vec4(textureLod(uLightGrid, g, 0.0));
+        list0 = mix(a, vec4(-1.0), equal(a, vec4(255.0)));
+#if MAX_LIGHTS > 4
+        vec4 b = vec4(textureLodOffset(uLightGrid, g, 0.0, ivec2(1, 0)));
+        list1 = mix(b, vec4(-1.0), equal(b, vec4(255.0)));
+#endif
+    }
 #endif
     for (int k = 0; k < MAX_LIGHTS; ++k) {
-        int i = lightIndex(k, cell);
+        int i = int(k < 4 ? list0[k] : list1[k - 4]);
         if (i < 0) break;
-        vec4 lp = uLightPos[i];
-        vec3 d = lp.xyz - vWorld;
-        float d2 = dot(d, d);
-        float r2 = lp.w * lp.w;
-        if (d2 >= r2) continue;
-        float inv = inversesqrt(max(d2, 1e-8));
-        vec3 dl = d * inv;
-        float nd = dot(n, dl);
-        if (nd <= 0.0) continue;
-        // Inverse-square fall-off, eased to zero at the range.
-        float f = d2 / r2;
-        float win = clamp(1.0 - f * f, 0.0, 1.0);
-        float att = win * win / (d2 + 1.0);
-        vec4 ld = uLightDir[i];
-        if (ld.w > -1.5) att *= smoothstep(ld.w, uLightCone[i].x, dot(-dl, ld.xyz));
+        vec3 dl;
+        float att = lightReach(i, n, dl);
         if (att <= 0.0) continue;
-        vec4 lc = uLightColor[i];
-        if (lc.w >= 0.0) att *= spotShadow(int(lc.w), vWorld, n);
-        diffuse += lc.rgb * (att * nd);
-        if (shine > 0.0) {
-            float nh = max(dot(n, normalize(dl + v)), 0.0);
-            float p = nh * nh; p *= p; p *= p; p *= p; p *= p;
-            spec += lc.rgb * (att * p * nd);
+        addLight(uLightColor[i].rgb * att, n, dl, v, shine, diffuse, spec);
+    }
+#ifdef SPOT_SHADOWS
+    // The spots with a shadow map are in no list: each is tried here with its slot known to
+    // the compiler, so the map's matrix is read as one value for the whole block of pixels.
+    for (int s = 0; s < SPOT_SHADOWS; ++s) {
+        int i = int(uSpotLights[s]);
+        vec3 dl;
+        float att = lightReach(i, n, dl);
+        // A loop rather than an if: the software rasteriser skips a loop that no pixel of the
+        // block enters, while it runs both sides of an if for every pixel.
+        for (int once = 0; once < (att > 0.0 ? 1 : 0); ++once) {
+            att *= spotShadow(s, vWorld, n);
+            addLight(uLightColor[i].rgb * att, n, dl, v, shine, diffuse, spec);
         }
     }
+#endif
 
-    vec3 c = base.rgb * diffuse + spec * shine + vEmissive.rgb;
+    vec3 c = base.rgb * diffuse + spec * shine + glow;
     float keep = 1.0;
     if (uFog.x == 1.0) keep = clamp((uFog.z - dist) / max(uFog.z - uFog.y, 0.001), 0.0, 1.0);
     else if (uFog.x == 2.0) keep = exp(-uFog.w * dist);
@@ -333,7 +372,8 @@ std::string header(const MeshVariant& v, const MeshShaderOptions& o, bool fragme
     if (v.normalMapped) h += "#define NORMALMAP\n";
     if (v.boxMapped && !fragment) h += "#define BOXMAP\n";
     h += "#define SUN_TAPS " + std::to_string(o.sunShadowTaps) + "\n";
-    if (o.spotShadows) h += "#define SPOT_SHADOWS\n";
+    if (o.spotShadows > 0) h += "#define SPOT_SHADOWS " + std::to_string(o.spotShadows) + "\n";
+    h += "#define SPOT_TAPS " + std::to_string(o.spotShadowTaps) + "\n";
     h += "#define MAX_LIGHTS " + std::to_string(o.lightsPerSurface) + "\n";
     return h;
 }
@@ -360,23 +400,28 @@ MeshShaders::MeshShaders() {
 }
 
 MeshShaders::~MeshShaders() {
-    programs_.clear();
+    sets_.clear();
     if (ubo_) glDeleteBuffers(1, &ubo_);
 }
 
 void MeshShaders::setOptions(const MeshShaderOptions& o) {
-    if (o == options_ && !programs_.empty()) return;
-    if (!(o == options_)) {
-        programs_.clear();
-        failed_.clear();
-    }
-    options_ = o;
+    if (current_ < sets_.size() && sets_[current_].options == o) return;
+    for (std::size_t i = 0; i < sets_.size(); ++i)
+        if (sets_[i].options == o) {
+            current_ = i;
+            return;
+        }
+    sets_.push_back(ProgramSet{o, {}, {}});
+    current_ = sets_.size() - 1;
 }
 
 const GlShader* MeshShaders::get(const MeshVariant& v) {
-    auto it = programs_.find(v);
-    if (it != programs_.end()) return it->second.get();
-    if (failed_.count(v)) return nullptr;
+    if (sets_.empty()) setOptions(MeshShaderOptions{});
+    ProgramSet& set = sets_[current_];
+    const MeshShaderOptions& options = set.options;
+    auto it = set.programs.find(v);
+    if (it != set.programs.end()) return it->second.get();
+    if (set.failed.count(v)) return nullptr;
     const bool depth = v.path == MeshPath::Depth || v.path == MeshPath::MergedDepth;
     std::string vs, fs;
     if (depth) {
@@ -384,9 +429,9 @@ const GlShader* MeshShaders::get(const MeshVariant& v) {
              std::string(v.path == MeshPath::Depth ? kDepthInstancedVs : kDepthMergedVs);
         fs = std::string("#version 330 core\n") + kDepthFs;
     } else {
-        vs = header(v, options_, false) + kFrameBlock +
+        vs = header(v, options, false) + kFrameBlock +
              (v.path == MeshPath::Instanced ? kInstancedVs : kMergedVs);
-        fs = header(v, options_, true) + kFrameBlock + kSkyFunctions + kMeshFs;
+        fs = header(v, options, true) + kFrameBlock + kSkyFunctions + kMeshFs;
     }
     auto sh = std::make_unique<GlShader>();
     std::string name =
@@ -395,7 +440,7 @@ const GlShader* MeshShaders::get(const MeshVariant& v) {
         (v.textured ? " textured" : "") + (v.normalMapped ? " bumped" : "") +
         (v.boxMapped ? " tiled" : "");
     if (!sh->build(name.c_str(), vs.c_str(), fs.c_str())) {
-        failed_[v] = true;
+        set.failed[v] = true;
         return nullptr;
     }
     sh->use();
@@ -409,7 +454,7 @@ const GlShader* MeshShaders::get(const MeshVariant& v) {
         glUniform1i(sh->uniform("uLightGrid"), kLightGridUnit);
         glUniform1f(sh->uniform("uEmissiveScale"), 1.f);
     }
-    return (programs_[v] = std::move(sh)).get();
+    return (set.programs[v] = std::move(sh)).get();
 }
 
 void MeshShaders::setFrame(const FrameUniforms& f) {

@@ -13,6 +13,7 @@
 // live in one uniform block ("Frame", binding 0; FrameUniforms below mirrors its layout).
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/render/LightList.h"
@@ -38,8 +39,9 @@ struct MeshVariant {
 
 /// Shader-wide choices that follow the quality level; changing them rebuilds every program.
 struct MeshShaderOptions {
-    int sunShadowTaps = 0;  ///< 0: no sun shadows; else 1, 4 or 9
-    bool spotShadows = false;
+    int sunShadowTaps = 0;   ///< 0: no sun shadows; else 1, 4 or 9
+    int spotShadows = 0;     ///< spot shadow maps in use (0..4)
+    int spotShadowTaps = 1;  ///< 1 or 4
     int lightsPerSurface = 8;
     bool operator==(const MeshShaderOptions&) const = default;
 };
@@ -69,6 +71,7 @@ struct FrameUniforms {
     float lightColor[kMaxFrameLights][4];  ///< rgb, shadow slot (-1 none)
     float lightDir[kMaxFrameLights][4];    ///< xyz, cos of the outer half-angle (-2 for points)
     float lightCone[kMaxFrameLights][4];   ///< cos of the inner half-angle
+    float spotLights[4];                   ///< per spot shadow slot, the index of its light
 };
 
 /// GLSL of the "Frame" block and of the sky colour and display functions, for other programs
@@ -83,7 +86,8 @@ public:
     MeshShaders(const MeshShaders&) = delete;
     MeshShaders& operator=(const MeshShaders&) = delete;
 
-    /// Drops every program when the options change.
+    /// Chooses the programs of these options; those of earlier options are kept (the number
+    /// of spot shadow maps in use changes as the camera walks, and a rebuild costs frames).
     void setOptions(const MeshShaderOptions& o);
     /// The program of a variant, built on first use; null when it does not build (logged once).
     const GlShader* get(const MeshVariant& v);
@@ -100,9 +104,13 @@ public:
     static constexpr int kLightGridUnit = 4;
 
 private:
-    MeshShaderOptions options_;
-    std::map<MeshVariant, std::unique_ptr<GlShader>> programs_;
-    std::map<MeshVariant, bool> failed_;
+    struct ProgramSet {
+        MeshShaderOptions options;
+        std::map<MeshVariant, std::unique_ptr<GlShader>> programs;
+        std::map<MeshVariant, bool> failed;
+    };
+    std::vector<ProgramSet> sets_;
+    std::size_t current_ = 0;
     unsigned ubo_ = 0;
 };
 

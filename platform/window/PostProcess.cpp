@@ -24,9 +24,11 @@ out vec4 fragColor;
 void main() { fragColor = vec4(texture(uScene, vUv).rgb, 1.0); }
 )";
 
-// Edge smoothing on the finished picture: where the luma of a pixel's corners differs, blend
-// along the edge's direction, at most eight pixels, and keep the wider blend only when it
-// stays within the local luma range (so thin lines are not washed out).
+// Edge smoothing on the finished picture: where a pixel's luma differs from its four
+// neighbours', it is blended towards the neighbour across the edge, the more the stronger the
+// pixel stands out (one filtered read at the right distance does the blend). Texture reads are
+// what the software rasteriser pays most for: five reads at texel centres (its texelFetch is
+// several times slower than this), and the blend only on edges.
 const char* kFxaaFs = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uScene;
@@ -34,28 +36,30 @@ uniform vec2 uTexel;
 out vec4 fragColor;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
-    vec3 rgbM = texture(uScene, vUv).rgb;
-    float lNW = luma(texture(uScene, vUv + vec2(-0.5, -0.5) * uTexel).rgb);
-    float lNE = luma(texture(uScene, vUv + vec2(0.5, -0.5) * uTexel).rgb);
-    float lSW = luma(texture(uScene, vUv + vec2(-0.5, 0.5) * uTexel).rgb);
-    float lSE = luma(texture(uScene, vUv + vec2(0.5, 0.5) * uTexel).rgb);
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec2 uv = (vec2(p) + 0.5) * uTexel;
+    vec3 rgbM = textureLod(uScene, uv, 0.0).rgb;
     float lM = luma(rgbM);
-    float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
-    float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
-    if (lMax - lMin < max(0.04, lMax * 0.125)) {
-        fragColor = vec4(rgbM, 1.0);
-        return;
+    float lN = luma(textureLodOffset(uScene, uv, 0.0, ivec2(0, 1)).rgb);
+    float lS = luma(textureLodOffset(uScene, uv, 0.0, ivec2(0, -1)).rgb);
+    float lE = luma(textureLodOffset(uScene, uv, 0.0, ivec2(1, 0)).rgb);
+    float lW = luma(textureLodOffset(uScene, uv, 0.0, ivec2(-1, 0)).rgb);
+    float lMin = min(lM, min(min(lN, lS), min(lE, lW)));
+    float lMax = max(lM, max(max(lN, lS), max(lE, lW)));
+    float range = lMax - lMin;
+    vec3 c = rgbM;
+    // A loop rather than an if: blocks without an edge skip it.
+    for (int once = 0; once < (range > max(0.05, lMax * 0.12) ? 1 : 0); ++once) {
+        bool horizontal = abs(lN + lS - 2.0 * lM) >= abs(lE + lW - 2.0 * lM);
+        float lA = horizontal ? lS : lW;
+        float lB = horizontal ? lN : lE;
+        vec2 dir = horizontal ? vec2(0.0, uTexel.y) : vec2(uTexel.x, 0.0);
+        if (abs(lA - lM) > abs(lB - lM)) dir = -dir;
+        float sub = clamp(abs((lN + lS + lE + lW) * 0.25 - lM) / range, 0.0, 1.0);
+        sub = sub * sub * (3.0 - 2.0 * sub);
+        c = texture(uScene, (vec2(p) + 0.5) * uTexel + dir * (sub * sub * 0.75)).rgb;
     }
-    vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
-    float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
-    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
-    dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uTexel;
-    vec3 a = 0.5 * (texture(uScene, vUv + dir * (1.0 / 3.0 - 0.5)).rgb +
-                    texture(uScene, vUv + dir * (2.0 / 3.0 - 0.5)).rgb);
-    vec3 b = a * 0.5 + 0.25 * (texture(uScene, vUv - dir * 0.5).rgb +
-                               texture(uScene, vUv + dir * 0.5).rgb);
-    float lB = luma(b);
-    fragColor = vec4((lB < lMin || lB > lMax) ? a : b, 1.0);
+    fragColor = vec4(c, 1.0);
 }
 )";
 

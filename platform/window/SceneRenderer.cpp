@@ -46,6 +46,9 @@ constexpr int kLightsAt = 35;
 
 // Towards the light, tall things outside the view still throw shadows into it: world units.
 constexpr float kCasterReach = 80;
+// The sun's map moves in steps of about this many world units as the camera walks, so the
+// depth of still things is drawn again only about once a step.
+constexpr float kSunSnap = 4;
 
 float distanceToBox(const Vec3& p, const Vec3& lo, const Vec3& hi) {
     return glm::length(glm::max(glm::max(lo - p, p - hi), Vec3(0)));
@@ -92,6 +95,7 @@ SceneRenderer::SceneRenderer(GlTextures& textures, ModelCache& models)
 }
 
 SceneRenderer::~SceneRenderer() {
+    for (auto& [k, c] : casterMeshes_) destroy(c);
     for (auto& p : primitives_) destroy(p);
     for (auto& [k, m] : modelMeshes_) destroy(m);
     for (auto& [k, c] : chunkMeshes_) destroy(c);
@@ -127,6 +131,13 @@ GpuChunk SceneRenderer::upload(const StaticChunk& c) {
                  c.indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     return g;
+}
+
+void SceneRenderer::destroy(GpuCaster& g) {
+    if (g.vbo) glDeleteBuffers(1, &g.vbo);
+    if (g.ibo) glDeleteBuffers(1, &g.ibo);
+    if (g.vao) glDeleteVertexArrays(1, &g.vao);
+    g = {};
 }
 
 void SceneRenderer::destroy(GpuChunk& g) {
@@ -314,36 +325,70 @@ int SceneRenderer::drawChunk(const StaticChunk& c, float night) {
     return 1;
 }
 
-int SceneRenderer::drawShadowCasters(const Mat4& viewProj, const Vec3* sphereCenter,
-                                     float sphereRadius, Engine& engine) {
+const SceneRenderer::GpuCaster& SceneRenderer::casterMesh(const StaticCasterChunk& c) {
+    auto it = casterMeshes_.find(c.id);
+    if (it != casterMeshes_.end()) return it->second;
+    GpuCaster g;
+    g.indexCount = static_cast<int>(c.indices.size());
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.positions.size() * sizeof(Vec3)),
+                 c.positions.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(c.indices.size() * sizeof(std::uint32_t)),
+                 c.indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    return casterMeshes_.emplace(c.id, g).first->second;
+}
+
+int SceneRenderer::drawStillCasters(const Mat4& viewProj, const Vec3* sphereCenter,
+                                    float sphereRadius) {
+    const GlShader* merged = shaders_.get({MeshPath::MergedDepth, false, false, false});
+    if (!merged) return 0;
     int calls = 0;
     ViewVolume volume(viewProj);
-    const GlShader* merged = shaders_.get({MeshPath::MergedDepth, false, false, false});
-    const GlShader* inst = shaders_.get({MeshPath::Depth, false, false, false});
-    if (!merged || !inst) return 0;
+    auto g0 = std::chrono::steady_clock::now();
     merged->use();
     glUniformMatrix4fv(merged->uniform("uDepthViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    for (const StaticChunk& c : statics_.chunks()) {
-        if (c.indices.empty() || !c.castShadows || volume.outsideBox(c.boundsMin, c.boundsMax))
-            continue;
+    for (const StaticCasterChunk& c : statics_.casterChunks()) {
+        if (c.indices.empty() || volume.outsideBox(c.boundsMin, c.boundsMax)) continue;
         if (sphereCenter && distanceToBox(*sphereCenter, c.boundsMin, c.boundsMax) > sphereRadius)
             continue;
-        auto g0 = std::chrono::steady_clock::now();
-        const GpuChunk& g = chunkMesh(c);
+        const GpuCaster& g = casterMesh(c);
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
-        glMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g0)
-                     .count();
         ++calls;
     }
-    // Casters drawn one by one are culled by the map's own view, not the camera's: a guard
-    // behind the camera still throws his shadow ahead of it.
-    RenderFilter filter;
-    if (Camera* cam = Camera::main(engine); cam && cam->viewModelLayer >= 0)
-        filter.layers &= ~layerBit(cam->viewModelLayer);
+    glMs_ +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g0).count();
+    return calls;
+}
+
+bool SceneRenderer::collectMovingCasters(const Mat4& viewProj, const Vec3* sphereCenter,
+                                         float sphereRadius, Engine& engine,
+                                         std::uint32_t excludeLayers) {
+    // Culled by the map's own view, not the camera's: a guard behind the camera still throws
+    // his shadow ahead of it.
     Vec3 eye = sphereCenter ? *sphereCenter : Vec3(0);
     casters_.build(engine, models_, statics_.dynamic(), &viewProj, eye,
-                   sphereCenter ? sphereRadius : 0.f, filter);
+                   sphereCenter ? sphereRadius : 0.f, RenderFilter{kAllLayers & ~excludeLayers});
+    for (const DrawBatch& b : casters_.batches())
+        if (!b.blended)
+            for (const DrawInstance& in : b.instances)
+                if (in.castShadows) return true;
+    return false;
+}
+
+int SceneRenderer::drawMovingCasters(const Mat4& viewProj) {
+    const GlShader* inst = shaders_.get({MeshPath::Depth, false, false, false});
+    if (!inst) return 0;
+    int calls = 0;
     inst->use();
     glUniformMatrix4fv(inst->uniform("uDepthViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     for (const DrawBatch& b : casters_.batches()) {
@@ -363,6 +408,35 @@ int SceneRenderer::drawShadowCasters(const Mat4& viewProj, const Vec3* sphereCen
         ++calls;
     }
     return calls;
+}
+
+void SceneRenderer::assignSpotSlots() {
+    // The few shadow-casting spots nearest the camera get a map; one that had a map last
+    // frame keeps its tile, so its still depth need not be drawn again.
+    const int want = std::clamp(settings_.spotShadows, 0, 4);
+    std::vector<FrameLight*> chosen;
+    for (FrameLight& l : lights_)
+        if (l.spot && l.castShadows && static_cast<int>(chosen.size()) < want) chosen.push_back(&l);
+    // The shader tries slots 0..n-1 only, so a kept tile must lie below the number in use.
+    const int n = static_cast<int>(chosen.size());
+    bool taken[4] = {false, false, false, false};
+    for (FrameLight* l : chosen)
+        for (int s = 0; s < n; ++s)
+            if (spotCache_[s].valid && spotCache_[s].source == l->source && !taken[s]) {
+                l->shadowSlot = s;
+                taken[s] = true;
+                break;
+            }
+    for (FrameLight* l : chosen) {
+        if (l->shadowSlot >= 0) continue;
+        for (int s = 0; s < n; ++s)
+            if (!taken[s]) {
+                l->shadowSlot = s;
+                taken[s] = true;
+                break;
+            }
+    }
+    shadowedSpots_ = n;
 }
 
 int SceneRenderer::draw(Engine& engine, int width, int height) {
@@ -422,6 +496,17 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
                 ++it;
             }
         }
+        live.clear();
+        for (const StaticCasterChunk& c : statics_.casterChunks())
+            if (c.id) live[c.id] = true;
+        for (auto it = casterMeshes_.begin(); it != casterMeshes_.end();) {
+            if (!live.count(it->first)) {
+                destroy(it->second);
+                it = casterMeshes_.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
     queue_.build(engine, models_, statics_.dynamic(), &viewProj_, camPos, reach,
                  RenderFilter{kAllLayers & ~vmBit});
@@ -467,19 +552,19 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
     }
     const float night = env ? sky.night : 0.f;
     gatherLights(engine, view, camPos, reach, night, lights_);
-    for (FrameLight& l : lights_)
-        if (l.spot && l.castShadows && shadowedSpots_ < std::min(settings_.spotShadows, 4))
-            l.shadowSlot = shadowedSpots_++;
+    assignSpotSlots();
     grid_.build(lights_, camPos, reach, settings_.lightsPerSurface);
 
     const bool sunShadows =
         settings_.sunShadowSize > 0 && keyShadows && keyColor.x + keyColor.y + keyColor.z > 1e-3f;
-    shaders_.setOptions({sunShadows ? settings_.sunShadowTaps : 0, shadowedSpots_ > 0,
+    shaders_.setOptions({sunShadows ? settings_.sunShadowTaps : 0, shadowedSpots_,
+                         settings_.spotShadowTaps,
                          std::clamp(settings_.lightsPerSurface, 1, kMaxLightsPerSurface)});
     shadowMaps_.ensure(sunShadows ? settings_.sunShadowSize : shadowMaps_.sunSize(),
                        shadowedSpots_ > 0 ? settings_.spotShadowSize : shadowMaps_.spotTileSize());
 
     // ---- Shadow maps ----
+    auto shadowStart = std::chrono::steady_clock::now();
     FrameUniforms fu{};
     float shadowDistance = std::min(settings_.shadowDistance, reach);
     glEnable(GL_DEPTH_TEST);
@@ -488,7 +573,16 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.f);
-    bool sunMapUsed = false;
+    bool sunMapUsed = false, sunLive = false, spotLive = false;
+    // Still geometry changed: every kept map is stale.
+    if (statics_.rebuiltCells() > 0 || shadowMaps_.sunSize() != sunCache_.size) {
+        sunCache_ = {};
+        sunCache_.size = shadowMaps_.sunSize();
+    }
+    if (statics_.rebuiltCells() > 0 || shadowMaps_.spotTileSize() != spotCacheSize_) {
+        for (auto& c : spotCache_) c = {};
+        spotCacheSize_ = shadowMaps_.spotTileSize();
+    }
     if (sunShadows && shadowMaps_.sunSize() > 0) {
         ShadowCamera sc;
         sc.position = camPos;
@@ -497,12 +591,21 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
         sc.aspect = aspect;
         sc.nearClip = cam->nearClip;
         SunShadow fit =
-            fitSunShadow(sc, shadowDistance, keyDir, shadowMaps_.sunSize(), kCasterReach);
-        shadowMaps_.beginSun();
+            fitSunShadow(sc, shadowDistance, keyDir, shadowMaps_.sunSize(), kCasterReach, kSunSnap);
         // Depth is clamped, not clipped, towards the light: casters beyond the map's near
         // side still throw their shadows.
         glEnable(GL_DEPTH_CLAMP);
-        passDraws_ += drawShadowCasters(fit.viewProj, nullptr, 0, engine);
+        if (!sunCache_.valid || sunCache_.viewProj != fit.viewProj) {
+            shadowMaps_.beginStill(ShadowMaps::Map::Sun, true);
+            passDraws_ += drawStillCasters(fit.viewProj, nullptr, 0);
+            sunCache_.valid = true;
+            sunCache_.viewProj = fit.viewProj;
+        }
+        if (collectMovingCasters(fit.viewProj, nullptr, 0, engine, vmBit)) {
+            shadowMaps_.beginLive(ShadowMaps::Map::Sun);
+            passDraws_ += drawMovingCasters(fit.viewProj);
+            sunLive = true;
+        }
         glDisable(GL_DEPTH_CLAMP);
         copyMat(fu.sunShadow, fit.viewProj);
         fu.shadowParams[0] = 1.f / static_cast<float>(shadowMaps_.sunSize());
@@ -510,19 +613,41 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
         sunMapUsed = true;
     }
     if (shadowedSpots_ > 0 && shadowMaps_.spotTileSize() > 0) {
-        shadowMaps_.beginSpots();
+        Mat4 mats[4];
+        bool stillBound = false;
         for (const FrameLight& l : lights_) {
             if (l.shadowSlot < 0) continue;
             float cone = glm::degrees(std::acos(std::clamp(l.cosOuter, -1.f, 1.f))) * 2;
             Mat4 m = spotShadowMatrix(l.position, l.direction, cone, l.range);
+            mats[l.shadowSlot] = m;
             copyMat(fu.spotShadow[l.shadowSlot], m);
+            SpotCache& cache = spotCache_[l.shadowSlot];
+            if (cache.valid && cache.source == l.source && cache.viewProj == m) continue;
+            if (!stillBound) shadowMaps_.beginStill(ShadowMaps::Map::Spots, false);
+            stillBound = true;
+            shadowMaps_.clearSpotTile(l.shadowSlot);
             shadowMaps_.spotViewport(l.shadowSlot);
-            passDraws_ += drawShadowCasters(m, &l.position, l.range, engine);
+            passDraws_ += drawStillCasters(m, &l.position, l.range);
+            cache = {true, l.source, m};
         }
+        bool liveBound = false;
+        for (const FrameLight& l : lights_) {
+            if (l.shadowSlot < 0) continue;
+            if (!collectMovingCasters(mats[l.shadowSlot], &l.position, l.range, engine, vmBit))
+                continue;
+            if (!liveBound) shadowMaps_.beginLive(ShadowMaps::Map::Spots);
+            liveBound = true;
+            shadowMaps_.spotViewport(l.shadowSlot);
+            passDraws_ += drawMovingCasters(mats[l.shadowSlot]);
+        }
+        spotLive = liveBound;
         fu.shadowParams[2] = 1.f / static_cast<float>(shadowMaps_.spotTileSize() * 2);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(output));
+    shadowMs_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - shadowStart)
+            .count();
 
     // ---- Frame values ----
     copyMat(fu.viewProj, viewProj_);
@@ -561,13 +686,14 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
         set4(fu.lightColor[i], l.color, static_cast<float>(l.shadowSlot));
         set4(fu.lightDir[i], l.direction, l.spot ? l.cosOuter : -2.f);
         fu.lightCone[i][0] = l.cosInner;
+        if (l.shadowSlot >= 0) fu.spotLights[l.shadowSlot] = static_cast<float>(i);
     }
     shaders_.setFrame(fu);
     uploadLightGrid();
     glActiveTexture(GL_TEXTURE0 + MeshShaders::kSunShadowUnit);
-    glBindTexture(GL_TEXTURE_2D, shadowMaps_.sunTexture());
+    glBindTexture(GL_TEXTURE_2D, shadowMaps_.texture(ShadowMaps::Map::Sun, sunLive));
     glActiveTexture(GL_TEXTURE0 + MeshShaders::kSpotShadowUnit);
-    glBindTexture(GL_TEXTURE_2D, shadowMaps_.spotTexture());
+    glBindTexture(GL_TEXTURE_2D, shadowMaps_.texture(ShadowMaps::Map::Spots, spotLive));
     glActiveTexture(GL_TEXTURE0);
 
     // ---- The view ----

@@ -78,6 +78,8 @@ public:
     /// CPU time of the last draw() spent on our side: batching, culling, light lists and
     /// packing instance data (milliseconds; the driver's time in the GL calls is not included).
     double prepareMs() const { return prepareMs_; }
+    /// Wall time of the last draw() spent on the shadow maps, GL calls included (ms).
+    double shadowMs() const { return shadowMs_; }
 
 private:
     GpuMesh upload(const MeshData& m);
@@ -94,10 +96,31 @@ private:
     std::size_t packInstances(const DrawBatch& b, bool shadowPass, float night);
     int drawBatch(const DrawBatch& b, float night);
     int drawChunk(const StaticChunk& c, float night);
-    /// Depth of the shadow casters in a map's view (within the sphere, when given). Returns
+    struct GpuCaster {
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        int indexCount = 0;
+    };
+    struct SunCache {
+        bool valid = false;
+        int size = 0;
+        Mat4 viewProj{1.f};
+    };
+    struct SpotCache {
+        bool valid = false;
+        const void* source = nullptr;
+        Mat4 viewProj{1.f};
+    };
+    const GpuCaster& casterMesh(const StaticCasterChunk& c);
+    void destroy(GpuCaster& g);
+    /// Depth of the still casters in a map's view (within the sphere, when given). Returns
     /// draw calls.
-    int drawShadowCasters(const Mat4& viewProj, const Vec3* sphereCenter, float sphereRadius,
-                          Engine& engine);
+    int drawStillCasters(const Mat4& viewProj, const Vec3* sphereCenter, float sphereRadius);
+    /// Gathers the moving casters of a map's view into casters_; true when any casts.
+    bool collectMovingCasters(const Mat4& viewProj, const Vec3* sphereCenter, float sphereRadius,
+                              Engine& engine, std::uint32_t excludeLayers);
+    int drawMovingCasters(const Mat4& viewProj);
+    /// Gives the shadow-casting spots of lights_ their map tiles.
+    void assignSpotSlots();
 
     GlTextures& textures_;
     ModelCache& models_;
@@ -107,7 +130,11 @@ private:
     PostProcess post_;
     GlShader lineShader_;
     StaticBatches statics_;
-    std::unordered_map<std::uint64_t, GpuChunk> chunkMeshes_;  // by StaticChunk::id
+    std::unordered_map<std::uint64_t, GpuChunk> chunkMeshes_;    // by StaticChunk::id
+    std::unordered_map<std::uint64_t, GpuCaster> casterMeshes_;  // by StaticCasterChunk::id
+    SunCache sunCache_;
+    SpotCache spotCache_[4];
+    int spotCacheSize_ = 0;
     std::vector<std::pair<float, int>> opaqueChunks_;
     int staticDraws_ = 0;
     int passDraws_ = 0;
@@ -127,6 +154,7 @@ private:
     Mat4 viewProj_{1.f};
     bool haveCamera_ = false;
     double prepareMs_ = 0;
+    double shadowMs_ = 0;
     double glMs_ = 0;  // time inside GL calls during draw(), left out of prepareMs_
 };
 

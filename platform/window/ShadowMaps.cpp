@@ -7,19 +7,18 @@
 namespace heist {
 
 ShadowMaps::~ShadowMaps() {
-    drop(sunTex_, sunFbo_);
-    drop(spotTex_, spotFbo_);
+    for (Target* t : {&sunStill_, &sunLive_, &spotStill_, &spotLive_}) drop(*t);
 }
 
-void ShadowMaps::drop(unsigned& tex, unsigned& fbo) {
-    if (fbo) glDeleteFramebuffers(1, &fbo);
-    if (tex) glDeleteTextures(1, &tex);
-    tex = fbo = 0;
+void ShadowMaps::drop(Target& t) {
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.tex) glDeleteTextures(1, &t.tex);
+    t = {};
 }
 
-bool ShadowMaps::make(unsigned& tex, unsigned& fbo, int size) {
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
+bool ShadowMaps::make(Target& t, int size) {
+    glGenTextures(1, &t.tex);
+    glBindTexture(GL_TEXTURE_2D, t.tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -28,16 +27,16 @@ bool ShadowMaps::make(unsigned& tex, unsigned& fbo, int size) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.tex, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindTexture(GL_TEXTURE_2D, 0);
     if (!ok) {
         Log::warning("a " + std::to_string(size) + " texel shadow map cannot be made: no shadows");
-        drop(tex, fbo);
+        drop(t);
     }
     return ok;
 }
@@ -45,44 +44,70 @@ bool ShadowMaps::make(unsigned& tex, unsigned& fbo, int size) {
 bool ShadowMaps::ensure(int sunSize, int spotTileSize) {
     bool ok = true;
     if (sunSize != sunSize_) {
-        drop(sunTex_, sunFbo_);
+        drop(sunStill_);
+        drop(sunLive_);
         sunSize_ = 0;
         if (sunSize > 0) {
-            if (make(sunTex_, sunFbo_, sunSize))
+            if (make(sunStill_, sunSize) && make(sunLive_, sunSize)) {
                 sunSize_ = sunSize;
-            else
+            } else {
+                drop(sunStill_);
+                drop(sunLive_);
                 ok = false;
+            }
         }
     }
     if (spotTileSize != spotTile_) {
-        drop(spotTex_, spotFbo_);
+        drop(spotStill_);
+        drop(spotLive_);
         spotTile_ = 0;
         if (spotTileSize > 0) {
-            if (make(spotTex_, spotFbo_, spotTileSize * 2))
+            if (make(spotStill_, spotTileSize * 2) && make(spotLive_, spotTileSize * 2)) {
                 spotTile_ = spotTileSize;
-            else
+            } else {
+                drop(spotStill_);
+                drop(spotLive_);
                 ok = false;
+            }
         }
     }
     return ok;
 }
 
-void ShadowMaps::beginSun() {
-    glBindFramebuffer(GL_FRAMEBUFFER, sunFbo_);
-    glViewport(0, 0, sunSize_, sunSize_);
+void ShadowMaps::beginStill(Map m, bool clear) {
+    int size = m == Map::Sun ? sunSize_ : spotTile_ * 2;
+    glBindFramebuffer(GL_FRAMEBUFFER, m == Map::Sun ? sunStill_.fbo : spotStill_.fbo);
+    glViewport(0, 0, size, size);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    if (clear) glClear(GL_DEPTH_BUFFER_BIT);
 }
 
-void ShadowMaps::beginSpots() {
-    glBindFramebuffer(GL_FRAMEBUFFER, spotFbo_);
-    glViewport(0, 0, spotTile_ * 2, spotTile_ * 2);
-    glDepthMask(GL_TRUE);
+void ShadowMaps::clearSpotTile(int slot) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor((slot % 2) * spotTile_, (slot / 2) * spotTile_, spotTile_, spotTile_);
     glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void ShadowMaps::beginLive(Map m) {
+    int size = m == Map::Sun ? sunSize_ : spotTile_ * 2;
+    const Target& still = m == Map::Sun ? sunStill_ : spotStill_;
+    const Target& live = m == Map::Sun ? sunLive_ : spotLive_;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, still.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, live.fbo);
+    glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, live.fbo);
+    glViewport(0, 0, size, size);
+    glDepthMask(GL_TRUE);
 }
 
 void ShadowMaps::spotViewport(int slot) {
     glViewport((slot % 2) * spotTile_, (slot / 2) * spotTile_, spotTile_, spotTile_);
+}
+
+unsigned ShadowMaps::texture(Map m, bool live) const {
+    if (m == Map::Sun) return live ? sunLive_.tex : sunStill_.tex;
+    return live ? spotLive_.tex : spotStill_.tex;
 }
 
 }  // namespace heist
