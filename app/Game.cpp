@@ -53,7 +53,7 @@ std::string prepareDataDir(const std::string& dir) {
 std::unique_ptr<Engine> createGame(const GameOptions& options, std::string& error) {
     registerAllComponents();
     auto engine = std::make_unique<Engine>();
-    if (options.seeded) Random::seed(options.seed);
+    Random::seed(options.seeded ? options.seed : kDefaultSeed);
 #ifdef HEIST_HAS_STORE
     if (!options.dataDir.empty())
         engine->setSettings(
@@ -66,6 +66,7 @@ std::unique_ptr<Engine> createGame(const GameOptions& options, std::string& erro
     installServices(*engine, options.dataDir);
 
     std::string content = options.contentDir.empty() ? defaultContentDir() : options.contentDir;
+    installAdServices(*engine, content, options.dataDir);
     std::string buildError;
     auto list = BuildList::open(content, buildError);
     if (!list) {
@@ -89,6 +90,7 @@ std::unique_ptr<Engine> createGame(const GameOptions& options, std::string& erro
     }
     BuildList* raw = list.get();
     engine->setSceneProvider(std::move(list));
+    if (options.beforeScene) options.beforeScene(*engine);
     if (!raw->buildBootstrap(*engine)) {
         Log::error("the start-up objects failed to load");
         engine->noteFault("the start-up objects failed to load");

@@ -1,6 +1,7 @@
 #pragma once
 // Start-up of a game run: the engine with every component type and service, the save in the
 // data directory, the build list and the shared start-up objects, then the first scene.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,8 +14,14 @@ struct GameOptions {
     std::string dataDir;      ///< empty: keep the engine's in-memory store (tests)
     std::string scene = "0";  ///< build index or scene name
     unsigned long long seed = 0;
-    bool seeded = false;
+    bool seeded = false;  ///< false: the default seed (kDefaultSeed), so runs repeat exactly
+    /// Runs once the engine, its save and services exist, before the start-up objects and the
+    /// first scene: the place to start recording a replay or to restore a save.
+    std::function<void(Engine&)> beforeScene;
 };
+
+/// The seed of a run started without --seed.
+inline constexpr unsigned long long kDefaultSeed = 12345;
 
 /// The content directory next to the sources, or $HEIST_CONTENT_DIR when set.
 std::string defaultContentDir();

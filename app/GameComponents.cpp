@@ -14,6 +14,7 @@
 #include "platform/anim/AnimComponents.h"
 #endif
 #ifdef HEIST_HAS_INPUT
+#include "platform/input/ControlMap.h"
 #include "platform/input/InputMap.h"
 #include "platform/input/UiNavigator.h"
 #include "platform/input/UiPointer.h"
@@ -29,8 +30,18 @@
 #ifdef HEIST_HAS_CARKIT
 #include "platform/carkit/CarkitComponents.h"
 #endif
+#ifdef HEIST_HAS_TOUCHINPUT
+#include "platform/touchinput/TouchInput.h"
+#include "platform/touchinput/TouchinputComponents.h"
+#endif
 #ifdef HEIST_HAS_PLAYERKIT
 #include "platform/playerkit/PlayerkitComponents.h"
+#endif
+#ifdef HEIST_HAS_HUDMARKER
+#include "platform/hudmarker/HudmarkerComponents.h"
+#endif
+#ifdef HEIST_HAS_CAMERA
+#include "camera/CameraComponents.h"
 #endif
 #ifdef HEIST_HAS_PROGRESS
 #include "progress/ProgressComponents.h"
@@ -41,11 +52,20 @@
 #ifdef HEIST_HAS_ADS
 #include "ads/AdsComponents.h"
 #endif
+#ifdef HEIST_HAS_ADSDK
+#include "platform/adsdk/AdSdk.h"
+#endif
+#ifdef HEIST_HAS_DEVICE
+#include "platform/device/Connectivity.h"
+#endif
 #ifdef HEIST_HAS_MISSION
 #include "mission/MissionComponents.h"
 #endif
 #ifdef HEIST_HAS_FRONTEND
 #include "frontend/FrontendComponents.h"
+#endif
+#ifdef HEIST_HAS_NPC
+#include "npc/NpcComponents.h"
 #endif
 #ifdef HEIST_HAS_INTERACTIONS
 #include "interactions/InteractionsComponents.h"
@@ -80,8 +100,17 @@ void registerAllComponents() {
 #ifdef HEIST_HAS_CARKIT
     registerCarkitComponents();
 #endif
+#ifdef HEIST_HAS_TOUCHINPUT
+    registerTouchinputComponents();
+#endif
 #ifdef HEIST_HAS_PLAYERKIT
     registerPlayerkitComponents();
+#endif
+#ifdef HEIST_HAS_HUDMARKER
+    registerHudmarkerComponents();
+#endif
+#ifdef HEIST_HAS_CAMERA
+    registerCameraComponents();
 #endif
 #ifdef HEIST_HAS_PROGRESS
     registerProgressComponents();
@@ -97,6 +126,9 @@ void registerAllComponents() {
 #endif
 #ifdef HEIST_HAS_FRONTEND
     registerFrontendComponents();
+#endif
+#ifdef HEIST_HAS_NPC
+    registerNpcComponents();
 #endif
 #ifdef HEIST_HAS_INTERACTIONS
     registerInteractionsComponents();
@@ -118,10 +150,16 @@ void installServices(Engine& engine, const std::string& dataDir) {
 #ifdef HEIST_HAS_INPUT
     UiPointer::install(engine);    // pointer presses reach buttons in every run, scripted taps too
     UiNavigator::install(engine);  // menu keys, focus and Submit, in every run too
+    // The player's control map, which the options rebind (windowed runs play it).
+    if (!ControlMap::of(engine) && !dataDir.empty())
+        ControlMap::install(engine).load(dataDir + "/input.yaml");
     // Scripts may drive the controls the game has, and nothing else.
     for (const AxisBinding& a : InputMap::defaults().axes) engine.input().declareAxis(a.name);
     for (const ButtonBinding& b : InputMap::defaults().buttons)
         engine.input().declareButton(b.name);
+#endif
+#ifdef HEIST_HAS_TOUCHINPUT
+    TouchInput::install(engine);  // on-screen controls and fingers, in every run
 #endif
 #ifdef HEIST_HAS_PHYSICS
     if (!engine.service<PhysicsWorld>())
@@ -135,6 +173,21 @@ void installServices(Engine& engine, const std::string& dataDir) {
         engine.addService<NavMeshService>(std::make_unique<NavMeshService>(&engine, nav));
     }
 #endif
+    (void)dataDir;
+}
+
+void installAdServices(Engine& engine, const std::string& contentDir, const std::string& dataDir) {
+#ifdef HEIST_HAS_DEVICE
+    Connectivity::install(engine);
+#endif
+#ifdef HEIST_HAS_ADSDK
+    AdSdkOptions ads;
+    ads.contentDir = contentDir;
+    if (!dataDir.empty()) ads.soundDir = dataDir + "/ad-sound";
+    AdSdk::install(engine, ads);
+#endif
+    (void)engine;
+    (void)contentDir;
     (void)dataDir;
 }
 

@@ -53,6 +53,7 @@ void printUsage(std::ostream& os) {
           "                   [--seed N] [--script FILE] [--log FILE] [--content DIR]\n"
           "  heist --screenshot FILE.png [--scene N] [--seconds S] [--script FILE] [--size WxH]\n"
           "  heist validate [DIR]                    check every scene file and template\n"
+          "  heist check-missions [DIR]              check that every mission can be won in time\n"
           "  heist settings list|get KEY|set KEY int|float|string VALUE [--data-dir DIR]\n"
           "  heist crashes list|show [N]|clear [--data-dir DIR]\n";
 }

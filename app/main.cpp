@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "app/AdsCommand.h"
 #include "app/AnalyticsCommand.h"
+#include "app/CheckMissions.h"
 #include "app/Game.h"
 #include "app/GameComponents.h"
 #include "app/Options.h"
+#include "app/ReplayCommand.h"
 #include "app/Validate.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Interrupt.h"
@@ -31,6 +34,9 @@
 #endif
 #ifdef HEIST_HAS_WINDOW
 #include "platform/window/WindowApp.h"
+#endif
+#ifdef HEIST_HAS_BOT
+#include "tools/bot/BotCommand.h"
 #endif
 #ifdef HEIST_HAS_CRASH
 #include "platform/crash/CrashCommand.h"
@@ -86,6 +92,9 @@ int runGame(Options o) {
         g.seed = *o.seed;
         g.seeded = true;
     }
+    // Every run is recorded (while the save's "RecordReplays" allows it), seed and all.
+    armReplayRecording(g, o.dataDir, o.content.empty() ? defaultContentDir() : o.content,
+                       o.seed ? *o.seed : kDefaultSeed);
     installConsoleLog(log);
 #ifdef HEIST_HAS_CRASH
     CrashSession crashes(o.dataDir);  // before the game starts: start-up crashes count too
@@ -162,6 +171,7 @@ int runGame(Options o) {
         if (!limits.seconds && !limits.frames) limits.seconds = o.demo ? 60.0 : 30.0;
         code = runHeadless(*engine, limits, sp);
     }
+    finishReplayRecording(*engine);
     engine.reset();
     if (log) std::fclose(log);
     return code;
@@ -176,6 +186,17 @@ int main(int argc, char** argv) {
         std::string dir = args.size() > 1 ? args[1] : defaultContentDir();
         return validateContent(dir, std::cout) > 0 ? 1 : 0;
     }
+    if (!args.empty() && args[0] == "check-missions") {
+        std::string dir = args.size() > 1 ? args[1] : defaultContentDir();
+        return runCheckMissions(dir, std::cout) > 0 ? 1 : 0;
+    }
+    if (!args.empty() && args[0] == "replay") return runReplayCommand(args, std::cout, std::cerr);
+#ifdef HEIST_HAS_BOT
+    if (!args.empty() && args[0] == "bot") return runBotCommand(args, std::cout, std::cerr);
+#endif
+    if (!args.empty() && args[0] == "ads")
+        return runAdsCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
+                             std::cerr);
     if (!args.empty() && args[0] == "analytics")
         return runAnalyticsCommand(args, std::cout, std::cerr);
     if (!args.empty() && args[0] == "crashes") {

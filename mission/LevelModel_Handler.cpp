@@ -7,26 +7,15 @@
 #include "platform/core/Codecs.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/hudmarker/HudMarker.h"
 #include "progress/SavedKeys.h"
 
 namespace heist {
 
-namespace {
-/// First running component registered as `typeName` on `o` or its active descendants.
-ScriptComponent* findRunning(SceneObject& o, std::string_view typeName) {
-    if (!o.activeInHierarchy()) return nullptr;
-    for (const auto& c : o.components())
-        if (!c->destroyed() && c->type().name == typeName) return c.get();
-    for (const auto& ch : o.children())
-        if (ScriptComponent* c = findRunning(*ch, typeName)) return c;
-    return nullptr;
-}
-}  // namespace
-
 void LevelModel_Handler::onFirstFrame() {
     GameplayScript_Handler* gsh = GameplayScript_Handler::gsh.get();
     if (TimerScript* timer = timerScript.get()) {
-        timer->time = timeAloted;
+        timer->setMissionTime(timeAloted);
         if (gsh) timer->timerText = gsh->timerText;
     } else {
         Log::error("LevelModel_Handler on " + object().path() +
@@ -107,7 +96,9 @@ void LevelModel_Handler::ActiveBlackMarket() {
         return;
     }
     market->setActive(true);
-    if (ScriptComponent* marker = findRunning(*market, "HudMarker"))
+    HudMarker* marker = blackMarketMarker.get();
+    if (!marker) marker = market->getComponentInChildren<HudMarker>();
+    if (marker)
         marker->setEnabled(false);
     else
         Log::warning("LevelModel_Handler on " + object().path() + ": the black market " +
@@ -127,6 +118,7 @@ void LevelModel_Handler::reflect(TypeBuilder<LevelModel_Handler>& t) {
         .field("timerScript", &L::timerScript)
         .field("spawnPoint", &L::spawnPoint)
         .field("blackMarket", &L::blackMarket)
+        .field("blackMarketMarker", &L::blackMarketMarker)
         .field("cutScene", &L::cutScene)
         .field("ShowObjective", &L::ShowObjective)
         .field("storeInventory", &L::storeInventory)

@@ -15,6 +15,7 @@
 namespace heist {
 
 class TimerScript;
+class HudMarker;
 
 /// What the level model needs of the heist inventory: the loot counts the stolen car joins.
 /// The inventory lives above the mission flow in the build (it reports results to the mission
@@ -43,6 +44,9 @@ public:
     Ref<SceneObject> spawnPoint;
     /// The mission's black market, inactive in the scene; switched on from mission 1 on.
     Ref<SceneObject> blackMarket;
+    /// The black market's navigation marker, switched off when the market opens (the first
+    /// HudMarker on blackMarket or below it when unset). The scene loader checks the type.
+    Ref<HudMarker> blackMarketMarker;
     /// What the cut-scene shows (optional): shown while it plays, hidden at its end or skip.
     Ref<SceneObject> cutScene;
     /// Raised once when the mission starts.

@@ -2,6 +2,8 @@
 
 #include "mission/GameplayScript_Handler.h"
 #include "mission/LevelModel_Handler.h"
+#include "mission/MissionPlan.h"
+#include "mission/ObjectiveCounter.h"
 #include "mission/TimerScript.h"
 #include "mission/TypingText.h"
 #include "platform/core/Registry.h"
@@ -14,6 +16,8 @@ void registerMissionComponents() {
     r.add<LevelModel_Handler>("LevelModel_Handler");
     r.add<TimerScript>("TimerScript");
     r.add<TypingText>("TypingText");
+    r.add<MissionPlan>("MissionPlan");
+    r.add<ObjectiveCounter>("ObjectiveCounter");
     // Not a component of its own: the heist inventory implements it. Scene-file messages about
     // a reference of this kind name the component a designer puts there.
     r.typeOf<LootInventory>().name = "StoreInventory";

@@ -7,6 +7,7 @@
 #include "platform/core/Codecs.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "progress/Difficulty.h"
 
 namespace heist {
 
@@ -21,6 +22,10 @@ std::string TimerScript::readout(float seconds) {
     char buf[32];
     std::snprintf(buf, sizeof buf, " %02d : %02d", minutes, secs);
     return buf;
+}
+
+void TimerScript::setMissionTime(float seconds) {
+    time = seconds * currentDifficulty(engine().settings()).countdown;
 }
 
 void TimerScript::onFirstFrame() {

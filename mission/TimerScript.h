@@ -26,6 +26,11 @@ public:
     static constexpr float kWarningSeconds = 15;
     static constexpr Color kWarningColor = Color::red();
 
+    /// Starts the countdown from a mission's `seconds`, scaled by the player's difficulty
+    /// (progress/Difficulty.h: more time on easy, less on hard, exactly `seconds` on normal).
+    /// A difficulty changed during the mission takes effect from the next one.
+    void setMissionTime(float seconds);
+
     void onFirstFrame() override;
     /// The time-up check, after every frame's updates.
     void onLateUpdate() override;

@@ -31,6 +31,8 @@ inline constexpr std::string_view MusicVol = "MusicVol";
 inline constexpr std::string_view EffectsVol = "EffectsVol";
 inline constexpr std::string_view VoiceVol = "VoiceVol";
 inline constexpr std::string_view AmbienceVol = "AmbienceVol";
+/// 0 easy, 1 normal (default), 2 hard (Difficulty.h).
+inline constexpr std::string_view DifficultyLevel = "Difficulty";
 inline constexpr std::string_view RateUs = "RateUs";
 inline constexpr std::string_view Banner = "Banner";
 inline constexpr std::string_view Score = "Score";
@@ -63,6 +65,7 @@ inline constexpr KeyType kKeyTypes[] = {
     {Item, "int", 9},
     {Vol, "float"},
     {SFXVol, "float"},
+    {DifficultyLevel, "int"},
     {RateUs, "int"},
     {Banner, "int"},
     {Score, "int"},

@@ -8,6 +8,7 @@ PACKAGES=(
   libsdl2-dev libopenal-dev libstb-dev libepoxy-dev libtinygltf-dev fonts-dejavu-core
   libgl1-mesa-dri xvfb xauth libbackward-cpp-dev libdw-dev
   libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
+  libpugixml-dev libavcodec-dev libavformat-dev libswscale-dev libswresample-dev ffmpeg
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

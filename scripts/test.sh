@@ -35,6 +35,28 @@ step "release build" bash scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Rele
 step "release tests" release_tests
 step "window smoke test" bash scripts/smoke.sh ./build-release/heist
 step "content" ./build-release/heist validate content
+step "missions" ./build-release/heist check-missions content
+# The walkthrough bot plays the career from a fresh save (each mission recorded), then every
+# recording is played back headless: a state that differs names its tick. Two more seeds after.
+bot_replays=build-release/bot-replays
+bot_career() {
+  rm -rf "$bot_replays"
+  ./build-release/heist bot --all --record "$bot_replays"
+}
+bot_verify() {
+  local f
+  for f in "$bot_replays"/mission-*.replay; do
+    printf '%s: ' "$(basename "$f")"
+    ./build-release/heist replay "$f" --verify | tail -n 1
+  done
+}
+bot_seeds() {
+  local seed
+  for seed in 7 99; do ./build-release/heist bot --all --seed "$seed"; done
+}
+step "bot career" bot_career
+step "bot replays" bot_verify
+step "bot seeds" bot_seeds
 # The sanitizer build is also the clang build (and the one the fuzzers need).
 step "sanitizer build" env CC=clang CXX=clang++ bash scripts/build.sh build-asan \
   -DCMAKE_BUILD_TYPE=Debug -DHEIST_SANITIZE=ON -DHEIST_BENCH=OFF -DHEIST_FUZZ=ON

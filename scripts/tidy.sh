@@ -11,6 +11,8 @@ all=${1:-}
 build=build-tidy
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHEIST_UNITY=OFF \
   -DHEIST_BENCH=OFF -DHEIST_SANITIZE=ON >/dev/null
+# Generated headers the sources include (the source revision); nothing else is built.
+cmake --build "$build" --target heist_revision >/dev/null
 sources() {
   git ls-files -- '*.cpp' | grep -E '^(platform|app|progress|mission|frontend|npc|camera|interactions|ads|analytics|debugpanel)/' || true
 }

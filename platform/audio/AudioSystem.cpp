@@ -166,4 +166,23 @@ void AudioSystem::endUpdate() {
     }
 }
 
+int AudioSystem::addClipListener(ClipStarted listener) {
+    const int id = nextClipListener_++;
+    clipListeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void AudioSystem::removeClipListener(int id) {
+    std::erase_if(clipListeners_, [id](const auto& l) { return l.first == id; });
+}
+
+void AudioSystem::clipStarted(const SoundSource& source, const SoundClip& clip) {
+    for (const auto& [id, listener] : clipListeners_) listener(source, clip);
+}
+
+Vec3 AudioSystem::listenerPosition() const {
+    const SceneObject* cam = engine_.mainCamera();
+    return cam ? cam->position() : Vec3(0);
+}
+
 }  // namespace heist

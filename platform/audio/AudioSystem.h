@@ -106,6 +106,18 @@ public:
     /// Keeps a playing source's voice in step with it (position, volume) each frame.
     void track(SoundSource* source);
 
+    /// Told whenever a source starts a clip, by play() or as a one-shot (subtitles follow the
+    /// spoken lines this way). Listeners must not add or remove listeners while called.
+    using ClipStarted = std::function<void(const SoundSource& source, const SoundClip& clip)>;
+    /// Returns an id for removeClipListener.
+    int addClipListener(ClipStarted listener);
+    void removeClipListener(int id);
+    /// Called by SoundSource when it starts `clip`.
+    void clipStarted(const SoundSource& source, const SoundClip& clip);
+
+    /// Where the listener is: the main camera, else the origin.
+    Vec3 listenerPosition() const;
+
     /// The audio service of the current engine, or null.
     static AudioSystem* of(Engine& engine);
 
@@ -121,6 +133,8 @@ private:
     AudioMix mix_;
     OcclusionTest occlusionTest_;
     AudioEnvironment environment_;
+    std::vector<std::pair<int, ClipStarted>> clipListeners_;
+    int nextClipListener_ = 1;
 };
 
 }  // namespace heist

@@ -28,5 +28,9 @@ struct FieldCodec<ClipRef> {
     static constexpr const char* name = "clip";
     static bool decode(const DataNode& n, ClipRef& out, LoadContext& ctx);
 };
+template <>
+struct FieldText<ClipRef> {
+    static std::string write(const ClipRef& c) { return c ? c->name : std::string("none"); }
+};
 
 }  // namespace heist

@@ -47,6 +47,7 @@ void SoundSource::play() {
     paused_ = false;
     a->track(this);
     Log::trace(describe(*this, *clip, p.volume));
+    a->clipStarted(*this, *clip);
 }
 
 void SoundSource::stop() {
@@ -71,6 +72,7 @@ void SoundSource::playOneShot(const ClipRef& c, float volumeScale) {
     p.loop = false;
     a->output().start(*c, p);
     Log::trace("plays '" + c->name + "' once on " + object().path());
+    a->clipStarted(*this, *c);
 }
 
 bool SoundSource::isPlaying() const {

@@ -1,5 +1,6 @@
 #include "platform/core/Codecs.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace heist {
@@ -42,7 +43,68 @@ bool FieldCodec<Color>::decode(const DataNode& n, Color& out, LoadContext& c) {
     return false;
 }
 
+std::string FieldText<Quat>::write(const Quat& q) {
+    return FieldText<Vec3>::write(eulerDegreesFromQuat(q));
+}
+
+std::string FieldText<Ref<SceneObject>>::write(const Ref<SceneObject>& r) {
+    const SceneObject* o = r.get();
+    return o ? o->path() : std::string("none");
+}
+
+std::string FieldText<EventHook>::write(const EventHook& h) {
+    const std::size_t n = h.bindings().size() + h.listenerCount();
+    return std::to_string(n) + (n == 1 ? " call" : " calls");
+}
+
+bool FieldCodec<LayerMask>::decode(const DataNode& n, LayerMask& out, LoadContext& c) {
+    if (n.isSequence()) {
+        LayerMask m;
+        bool ok = true;
+        for (const DataNode& item : n.items) {
+            int layer = 0;
+            if (!detail::decodeInt(item, layer, c)) {
+                ok = false;
+                continue;
+            }
+            if (layer < 0 || layer >= kLayerCount) {
+                c.error(item, "layer " + std::to_string(layer) + " is not 0 to " +
+                                  std::to_string(kLayerCount - 1));
+                ok = false;
+                continue;
+            }
+            m.bits |= layerBit(layer);
+        }
+        if (ok) out = m;
+        return ok;
+    }
+    if (n.isScalar() && !n.quoted && !n.scalar.empty() && n.scalar[0] != '-') {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long v = std::strtoull(n.scalar.c_str(), &end, 0);
+        if (end == n.scalar.c_str() + n.scalar.size() && errno == 0 && v <= 0xffffffffull) {
+            out.bits = static_cast<std::uint32_t>(v);
+            return true;
+        }
+    }
+    c.error(n, "expected a list of layer numbers or an unsigned 32-bit mask");
+    return false;
+}
+
+std::string FieldText<LayerMask>::write(const LayerMask& m) {
+    std::string out = "[";
+    for (int i = 0; i < kLayerCount; ++i)
+        if (m.has(i)) out += (out.size() > 1 ? ", " : "") + std::to_string(i);
+    return out + "]";
+}
+
 namespace detail {
+
+std::string vectorText(const float* v, int count) {
+    std::string out = "(";
+    for (int i = 0; i < count; ++i) out += (i ? ", " : "") + numberText(v[i]);
+    return out + ")";
+}
 
 bool decodeObjectPath(const DataNode& n, LoadContext& c, std::function<void(SceneObject*)> apply) {
     if (n.isNull() || (n.isScalar() && n.scalar.empty())) {

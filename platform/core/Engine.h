@@ -21,6 +21,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Device.h"
@@ -155,6 +156,12 @@ public:
     /// Debug view: onDrawDebug calls run only when on.
     bool debugView = false;
 
+    // ---- Script actions between frames ----
+    /// A script line that acted on the game before the next frame (kept for replays).
+    void noteScriptAction(std::string line) { scriptActions_.push_back(std::move(line)); }
+    /// The lines noted since the last call, oldest first.
+    std::vector<std::string> takeScriptActions() { return std::exchange(scriptActions_, {}); }
+
     // ---- Faults of the run ----
     /// Notes a fault that automation must see: a scene that failed to load, a script action
     /// that failed. The fault is logged where it happens; a headless run that noted any ends
@@ -221,6 +228,7 @@ private:
     bool quit_ = false;
     int exitCode_ = 0;
     std::vector<std::string> faults_;
+    std::vector<std::string> scriptActions_;
     // Objects by tag, so tag lookups (the main camera every frame) need not walk the tree.
     // Weak: entries of destroyed or retagged objects are dropped on the next lookup.
     mutable std::map<std::string, std::vector<Ref<SceneObject>>, std::less<>> tagged_;

@@ -24,6 +24,12 @@ public:
 
     void setAxis(std::string_view name, float v) { axes_[std::string(name)] = v; }
     void setButton(std::string_view name, bool down);
+    /// A second source of the same names that does not fight the first (on-screen touch
+    /// controls beside the control map and scripts): a button reads held while either source
+    /// holds it, and goes down or up only when the pair as a whole does; an axis reads
+    /// whichever source is pushed further.
+    void setOverlayAxis(std::string_view name, float v);
+    void setOverlayButton(std::string_view name, bool down);
     /// Moves the pointer; a change of `pressed` is also kept as a press or release event of
     /// this frame, so a press and release that arrive within one frame both count.
     void setPointer(Vec2 p, bool pressed) {
@@ -50,6 +56,13 @@ public:
         return declaredButtons_.empty() || declaredButtons_.count(name) > 0;
     }
 
+    /// Every axis and held button as it stands (recording replays).
+    template <class AxisFn, class ButtonFn>
+    void visit(AxisFn&& onAxis, ButtonFn&& onButton) const {
+        for (const auto& [name, v] : axes_) onAxis(name, v);
+        for (const auto& [name, b] : buttons_) onButton(name, b.held);
+    }
+
     /// Called by the engine at the start of each frame: clears this-frame edges.
     void newFrame();
 
@@ -60,8 +73,8 @@ private:
         bool up = false;
         bool changedThisFrame = false;
     };
-    std::map<std::string, float, std::less<>> axes_;
-    std::map<std::string, ButtonState, std::less<>> buttons_;
+    std::map<std::string, float, std::less<>> axes_, overlayAxes_;
+    std::map<std::string, ButtonState, std::less<>> buttons_, overlayButtons_;
     std::set<std::string, std::less<>> declaredAxes_, declaredButtons_;
     std::vector<PointerEvent> pointerEvents_;
     Vec2 pointer_{0, 0};

@@ -78,6 +78,18 @@ std::vector<const TypeInfo*> TypeRegistry::all() const {
 
 namespace detail {
 
+std::string numberText(double v) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, end) : std::string("?");
+}
+
+std::string numberText(float v) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, end) : std::string("?");
+}
+
 namespace {
 std::string describe(const DataNode& n) {
     switch (n.kind) {

@@ -10,6 +10,7 @@
 //        .op("StopTimer", &TimerScript::StopTimer);
 //   }
 //   // once at start-up:  TypeRegistry::global().add<TimerScript>("TimerScript");
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,6 +57,9 @@ struct FieldInfo {
     }
     /// "from 0 to 86400" (for messages); empty without a range.
     std::string rangeText() const;
+    /// The field's current value as text (the `print` script action); null for fields whose
+    /// type has no text form (FieldText).
+    std::function<std::string(const ScriptComponent& c)> read = nullptr;
 };
 
 struct OpInfo {
@@ -219,6 +223,66 @@ struct FieldCodec<std::vector<T>> {
     }
 };
 
+// ---- Field text ------------------------------------------------------------------------
+
+/// Writes one field type as text for people reading a run (numbers in their shortest exact
+/// form, vectors as "(x, y, z)", lists as "[a, b]", references as object paths). Specialise
+/// beside the type's FieldCodec with `static std::string write(const T&)`; a type without
+/// one cannot be read as text.
+template <class T, class Enable = void>
+struct FieldText {};
+
+namespace detail {
+template <class T>
+concept HasFieldText = requires(const T& v) {
+    { FieldText<T>::write(v) } -> std::convertible_to<std::string>;
+};
+std::string numberText(double v);
+std::string numberText(float v);
+}  // namespace detail
+
+template <>
+struct FieldText<int> {
+    static std::string write(int v) { return std::to_string(v); }
+};
+template <>
+struct FieldText<float> {
+    static std::string write(float v) { return detail::numberText(v); }
+};
+template <>
+struct FieldText<double> {
+    static std::string write(double v) { return detail::numberText(v); }
+};
+template <>
+struct FieldText<bool> {
+    static std::string write(bool v) { return v ? "true" : "false"; }
+};
+template <>
+struct FieldText<std::string> {
+    static std::string write(const std::string& v) { return v; }
+};
+template <class E>
+struct FieldText<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static std::string write(E v) {
+        if constexpr (detail::HasEnumNames<E>) {
+            for (const auto& [nm, x] : EnumNames<E>::names())
+                if (x == v) return std::string(nm);
+        }
+        return std::to_string(static_cast<long long>(v));
+    }
+};
+template <class T>
+struct FieldText<std::vector<T>, std::enable_if_t<detail::HasFieldText<T>>> {
+    static std::string write(const std::vector<T>& v) {
+        std::string out = "[";
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if (i) out += ", ";
+            out += FieldText<T>::write(v[i]);
+        }
+        return out + "]";
+    }
+};
+
 // ---- Operations --------------------------------------------------------------------------
 
 namespace detail {
@@ -317,6 +381,7 @@ public:
             };
         }
         info_.fields.push_back(std::move(f));
+        addReader(member);
         return *this;
     }
     /// Limits the field declared just before (a number, or a list of numbers) to [min, max];
@@ -350,6 +415,13 @@ public:
     TypeBuilder& base();
 
 private:
+    template <class M>
+    void addReader(M T::*member) {
+        if constexpr (detail::HasFieldText<M>)
+            info_.fields.back().read = [member](const ScriptComponent& c) {
+                return FieldText<M>::write(static_cast<const T&>(c).*member);
+            };
+    }
     template <class M>
     static std::string fieldTypeName() {
         if constexpr (requires { FieldCodec<M>::nameStr; })

@@ -108,6 +108,9 @@ public:
     /// ancestor's, or its parent. Unique across the process, so equal values mean "not moved
     /// since" in O(1), however deep the object sits.
     std::uint64_t worldTransformVersion() const { return worldVersion_; }
+    /// Counts transform changes of every object of every engine: a service that finds it
+    /// unchanged since its last look knows that nothing has moved (physics queries).
+    static std::uint64_t transformEpoch() { return transformEpoch_; }
 
     // ---- Components ----
     template <class T, class... Args>
@@ -149,8 +152,10 @@ public:
 private:
     void touch() {
         ++transformVersion_;
+        ++transformEpoch_;
         stampWorld(nextWorldStamp());
     }
+    static inline std::uint64_t transformEpoch_ = 0;
     void stampWorld(std::uint64_t stamp);
     static std::uint64_t nextWorldStamp();
     void attachComponent(const std::shared_ptr<ScriptComponent>& c, const TypeInfo& type);

@@ -187,20 +187,25 @@ InputMap InputMap::defaults() {
     m.axes = {
         {"Horizontal", {"A", "Left"}, {"D", "Right"}, "leftx", 1, 0.2f, "", 1, false},
         {"Vertical", {"S", "Down"}, {"W", "Up"}, "lefty", 1, 0.2f, "", 1, true},
-        {"Mouse X", {}, {}, "rightx", 1, 0.2f, "x", 0.1f, false},
-        {"Mouse Y", {}, {}, "righty", 1, 0.2f, "y", 0.1f, true},
+        // The mouse and the right stick look through axes of their own, so each device keeps
+        // its own speed and invert setting.
+        {"Mouse X", {}, {}, "", 1, 0.2f, "x", 0.1f, false},
+        {"Mouse Y", {}, {}, "", 1, 0.2f, "y", 0.1f, false},
+        {"Look X", {}, {}, "rightx", 1, 0.2f, "", 1, false},
+        {"Look Y", {}, {}, "righty", 1, 0.2f, "", 1, true},
         {"Mouse Scroll Wheel", {}, {}, "", 1, 0.2f, "wheel", 0.1f, false},
         {"Lean", {"Q"}, {"X"}, "", 1, 0.2f, "", 1, false},
     };
     m.buttons = {
         {"Fire1", {"Left Ctrl"}, {"left"}, {"righttrigger"}},
         {"Fire2", {"Left Alt"}, {"right"}, {"lefttrigger"}},
-        {"Fire3", {}, {"middle"}, {"y"}},
+        {"Fire3", {}, {"middle"}, {}},
         {"Jump", {"Space"}, {}, {"a"}},
         {"Use", {"E"}, {}, {"x"}},
         {"Run", {"Left Shift"}, {}, {"leftstick"}},
         {"Crouch", {"C"}, {}, {"rightstick"}},
-        {"Reload", {"R"}, {}, {"b"}},
+        // Not b: b is Cancel, which pauses a mission - a reload would pause the game.
+        {"Reload", {"R"}, {}, {"y"}},
         {"Camera", {"V"}, {}, {"rightshoulder"}},
         {"Grenade", {"G"}, {}, {"leftshoulder"}},
         {"Prone", {"Z"}, {}, {}},
@@ -210,6 +215,7 @@ InputMap InputMap::defaults() {
         {"Submit", {"Return", "Keypad Enter"}, {}, {"a"}},
         {"Cancel", {"Escape"}, {}, {"b"}},
         {"Pause", {"P"}, {}, {"start"}},
+        {"Debug View", {"F3"}, {}, {}},
         // Menu focus (arrow keys and d-pad); sticks and WASD move it through the axes.
         {"Up", {"Up"}, {}, {"dpup"}},
         {"Down", {"Down"}, {}, {"dpdown"}},
@@ -257,6 +263,24 @@ std::optional<InputMap> InputMap::parse(const std::string& text, const std::stri
         error = where(fileName, e.mark) + ": " + e.msg;
         return std::nullopt;
     }
+    // Files written before the stick had look axes of its own bound it on the mouse's: it
+    // moves over, or it would count twice (or not obey the stick's settings).
+    for (const auto& [mouseName, stickName] :
+         {std::pair<const char*, const char*>{"Mouse X", "Look X"}, {"Mouse Y", "Look Y"}}) {
+        AxisBinding* mouse = nullptr;
+        for (auto& a : out.axes)
+            if (a.name == mouseName) mouse = &a;
+        if (!mouse || mouse->gamepad.empty() || out.axis(stickName)) continue;
+        AxisBinding stick;
+        stick.name = stickName;
+        stick.gamepad = mouse->gamepad;
+        stick.gamepadScale = mouse->gamepadScale;
+        stick.deadZone = mouse->deadZone;
+        stick.invert = mouse->invert;
+        mouse->gamepad.clear();
+        mouse->invert = false;
+        out.axes.push_back(std::move(stick));
+    }
     InputMap d = defaults();
     for (auto& a : d.axes)
         if (!out.axis(a.name)) out.axes.push_back(a);
@@ -302,17 +326,38 @@ std::string InputMap::toYaml() const {
     return o.str();
 }
 
+bool InputMap::save(const std::string& path, std::string& error) const {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path p(path);
+    if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+    // Written beside the file and renamed over it: a crash mid-write leaves the old file whole.
+    const fs::path tmp = p.string() + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        out << toYaml();
+        out.flush();
+        if (!out) {
+            error = "input mapping " + path + " could not be written";
+            fs::remove(tmp, ec);
+            return false;
+        }
+    }
+    fs::rename(tmp, p, ec);
+    if (ec) {
+        error = "input mapping " + path + " could not be written: " + ec.message();
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
 InputMap InputMap::loadOrCreate(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         InputMap d = defaults();
-        std::filesystem::path p(path);
-        if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-        std::ofstream out(path);
-        out << d.toYaml();
-        if (!out)
-            Log::warning("input mapping " + path +
-                         " could not be written; using the default controls");
+        std::string error;
+        if (!d.save(path, error)) Log::warning(error + "; using the default controls");
         return d;
     }
     std::ifstream in(path);

@@ -4,7 +4,8 @@
 //
 //   axes:
 //     Horizontal: {negative: [A, Left], positive: [D, Right], gamepad: leftx}
-//     Mouse X: {mouse: x, sensitivity: 0.1, gamepad: rightx, gamepadScale: 1}
+//     Mouse X: {mouse: x, sensitivity: 0.1}
+//     Look X: {gamepad: rightx, gamepadScale: 1}
 //   buttons:
 //     Jump: {keys: [Space], mouse: [], gamepad: [a]}
 //
@@ -54,6 +55,9 @@ struct InputMap {
     /// The file form (round-trips through parse).
     std::string toYaml() const;
 
+    /// Writes the file form to `path` (folders made as needed), replacing the old file only
+    /// once the new one is complete. False with `error` set when it cannot be written.
+    bool save(const std::string& path, std::string& error) const;
     /// Reads `path`; writes the defaults there when it does not exist. A bad file is logged as
     /// an error naming the file, line and fault, and the defaults are used (the file is left as
     /// it is, for the player to fix).

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/input/ControlMap.h"
+
 namespace heist {
 
 namespace {
@@ -37,6 +39,9 @@ void SdlInput::setMap(InputMap map) {
     map_ = std::move(map);
     axes_.clear();
     buttons_.clear();
+    lastAxis_.clear();
+    lastButton_.clear();
+    applied_ = false;
     for (const auto& a : map_.axes) {
         CompiledAxis c;
         c.name = a.name;
@@ -70,6 +75,81 @@ void SdlInput::setMap(InputMap map) {
     }
 }
 
+void SdlInput::setControlMap(ControlMap* controls) {
+    controls_ = controls;
+    if (controls_) {
+        setMap(controls_->map());
+        controlsRevision_ = controls_->revision();
+    }
+}
+
+bool SdlInput::captureEvent(const SDL_Event& e) {
+    if (!controls_ || !controls_->capture()) {
+        capturing_ = false;
+        return false;
+    }
+    const ControlMap::CaptureRequest request = *controls_->capture();
+    if (!capturing_) {
+        capturing_ = true;
+        captureDX_ = captureDY_ = 0;
+    }
+    auto deliver = [&](InputDevice d, std::string name, bool axis) {
+        controls_->deliver({d, std::move(name), axis});
+        capturing_ = false;
+        return true;
+    };
+    const InputDevice want = request.device;
+    switch (e.type) {
+        case SDL_KEYDOWN: {
+            if (e.key.repeat) return true;
+            const SDL_Scancode sc = e.key.keysym.scancode;
+            if (sc == SDL_SCANCODE_ESCAPE || want == InputDevice::Keyboard) {
+                const char* name = SDL_GetScancodeName(sc);
+                if (!name || !*name) return true;  // a key without a name cannot be bound
+                return deliver(InputDevice::Keyboard, name, false);
+            }
+            return true;  // a stray key does not reach the game while a capture waits
+        }
+        case SDL_MOUSEBUTTONDOWN: {
+            if (want != InputDevice::Mouse || request.axis) return false;  // clicks reach the UI
+            static constexpr const char* kNames[] = {"", "left", "middle", "right", "x1", "x2"};
+            if (e.button.button < 1 || e.button.button > 5) return true;
+            return deliver(InputDevice::Mouse, kNames[e.button.button], false);
+        }
+        case SDL_MOUSEMOTION:
+            if (want != InputDevice::Mouse || !request.axis) return false;
+            captureDX_ += static_cast<float>(e.motion.xrel);
+            captureDY_ += static_cast<float>(e.motion.yrel);
+            if (std::abs(captureDX_) >= captureMouseTravel) return deliver(want, "x", true);
+            if (std::abs(captureDY_) >= captureMouseTravel) return deliver(want, "y", true);
+            return true;
+        case SDL_MOUSEWHEEL:
+            if (want != InputDevice::Mouse || !request.axis) return false;
+            return deliver(want, "wheel", true);
+        case SDL_CONTROLLERBUTTONDOWN: {
+            if (want != InputDevice::Gamepad) return false;
+            if (request.axis) return true;
+            const char* name = SDL_GameControllerGetStringForButton(
+                static_cast<SDL_GameControllerButton>(e.cbutton.button));
+            if (!name) return true;
+            return deliver(want, name, false);
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            if (want != InputDevice::Gamepad) return false;
+            const auto axis = static_cast<SDL_GameControllerAxis>(e.caxis.axis);
+            const float v = std::abs(static_cast<float>(e.caxis.value) / 32767.f);
+            const bool trigger =
+                axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+            const char* name = SDL_GameControllerGetStringForAxis(axis);
+            // Buttons take the triggers only (read as buttons past half travel).
+            if (v < capturePadTravel || !name || (!request.axis && !trigger)) return false;
+            return deliver(want, name, request.axis);
+        }
+        default:
+            return false;
+    }
+}
+
 void SdlInput::setWindowScale(float sx, float sy, int screenHeight) {
     sx_ = sx > 0 ? sx : 1;
     sy_ = sy > 0 ? sy : 1;
@@ -81,6 +161,7 @@ SdlInput::Pad& SdlInput::pad(SDL_JoystickID id) {
 }
 
 bool SdlInput::handleEvent(const SDL_Event& e) {
+    if (captureEvent(e)) return true;
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -176,6 +257,15 @@ bool SdlInput::padButton(SDL_GameControllerButton b) const {
 }
 
 void SdlInput::apply(Input& input) {
+    if (controls_ && controls_->revision() != controlsRevision_) {
+        setMap(controls_->map());
+        controlsRevision_ = controls_->revision();
+    }
+    // Only what the devices changed is written, so a script driving the same names in a
+    // windowed run is not undone every frame by keys nobody presses.
+    lastAxis_.resize(axes_.size(), 0.f);
+    lastButton_.resize(buttons_.size(), 0);
+    std::size_t ai = 0;
     for (const auto& a : axes_) {
         float v = 0;
         for (SDL_Scancode s : a.neg)
@@ -197,8 +287,10 @@ void SdlInput::apply(Input& input) {
             float m = a.mouse == 0 ? mouseDX_ : a.mouse == 1 ? mouseDY_ : wheel_;
             v += m * a.sensitivity;  // a negative sensitivity inverts the mouse
         }
-        input.setAxis(a.name, v);
+        if (v != lastAxis_[ai] || !applied_) input.setAxis(a.name, v);
+        lastAxis_[ai++] = v;
     }
+    std::size_t bi = 0;
     for (const auto& b : buttons_) {
         bool down = false;
         for (SDL_Scancode s : b.keys)
@@ -209,8 +301,10 @@ void SdlInput::apply(Input& input) {
                    mouseTapped_[static_cast<std::size_t>(m)];
         for (auto pb : b.padButtons) down = down || padButton(pb);
         for (auto pt : b.padTriggers) down = down || padAxis(pt) > 0.5f;
-        input.setButton(b.name, down);
+        if (static_cast<char>(down) != lastButton_[bi] || !applied_) input.setButton(b.name, down);
+        lastButton_[bi++] = static_cast<char>(down);
     }
+    applied_ = true;
     keysTapped_.fill(false);
     mouseTapped_.fill(false);
     for (auto& [id, p] : pads_) p.tapped.fill(false);

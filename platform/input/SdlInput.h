@@ -4,7 +4,13 @@
 //
 // Feed every SDL event to handleEvent, then call apply once per frame before the engine steps:
 // buttons are held while any bound control is held; key axes read -1, 0 or 1, a gamepad axis
-// wins when it is pushed further; mouse axes add the frame's movement x sensitivity.
+// wins when it is pushed further; mouse axes add the frame's movement x sensitivity. Only
+// values that changed since the last apply are written (a script may drive the same names).
+//
+// With a ControlMap attached it runs that map (and picks up every change to it at the next
+// apply), and while the map asks for a capture the next matching press - a key, a mouse button
+// or a clear mouse movement, a gamepad button or a stick pushed well over - goes to the map
+// instead of the game. Releases still arrive, so nothing stays held.
 #include <SDL.h>
 
 #include <array>
@@ -16,6 +22,8 @@
 
 namespace heist {
 
+class ControlMap;
+
 class SdlInput {
 public:
     explicit SdlInput(InputMap map = InputMap::defaults());
@@ -25,6 +33,14 @@ public:
 
     void setMap(InputMap map);
     const InputMap& map() const { return map_; }
+    /// Runs `controls`' map from now on and serves its captures; null detaches. Not owned: it
+    /// must outlive this object or be detached first.
+    void setControlMap(ControlMap* controls);
+
+    /// Mouse travel (window pixels) and gamepad axis travel (0..1) that count as an axis moved
+    /// while capturing.
+    float captureMouseTravel = 60;
+    float capturePadTravel = 0.6f;
 
     /// Window-to-screen pixel factors (drawable size / window size) and the screen height, so
     /// the pointer lands in screen pixels with the origin at the bottom-left.
@@ -63,6 +79,8 @@ private:
         std::vector<SDL_GameControllerAxis> padTriggers;
     };
     Pad& pad(SDL_JoystickID id);
+    /// Offers `e` to a running capture; true when the capture took it (the game must not).
+    bool captureEvent(const SDL_Event& e);
     float padAxis(SDL_GameControllerAxis a) const;
     bool padButton(SDL_GameControllerButton b) const;
 
@@ -83,6 +101,14 @@ private:
     bool pointerDown_ = false;
     bool pointerChanged_ = false;
     std::vector<Input::PointerEvent> pointerEdges_;  // presses and releases since the last apply
+    // What the last apply wrote, per compiled axis and button.
+    std::vector<float> lastAxis_;
+    std::vector<char> lastButton_;
+    bool applied_ = false;
+    ControlMap* controls_ = nullptr;
+    unsigned long long controlsRevision_ = 0;
+    float captureDX_ = 0, captureDY_ = 0;  // mouse travel since the capture began
+    bool capturing_ = false;
 };
 
 }  // namespace heist

@@ -13,7 +13,9 @@ std::vector<UiNavigator::Candidate> UiNavigator::reachable() {
     std::vector<Candidate> out;
     for (const UiItem& it : layout_.items()) {
         auto* b = dynamic_cast<const UiButton*>(it.element);
-        if (!b || it.kind != UiItemKind::Rect || !b->interactable || !b->navigable) continue;
+        // A button's own face (flat or a picture) is the item that catches the pointer; its
+        // caption, icon and focus outline do not.
+        if (!b || !it.catchesPointer || !b->interactable || !b->navigable) continue;
         Vec2 c{it.rect.x + it.rect.w / 2, it.rect.y + it.rect.h / 2};
         UiButton* hit = layout_.hit(c);
         if (hit != b) continue;  // covered by something drawn later

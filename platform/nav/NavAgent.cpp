@@ -61,7 +61,7 @@ void NavAgent::onDisable() {
 }
 
 bool NavAgent::isOnNavMesh() const {
-    return nav_ && crowdIndex_ >= 0;
+    return nav_ && (crowdIndex_ >= 0 || direct_);
 }
 
 bool NavAgent::setDestination(const Vec3& target) {
@@ -76,7 +76,11 @@ bool NavAgent::setDestination(const Vec3& target) {
     float nearest[3];
     if (dtStatusFailed(m.query->findNearestPoly(&target.x, ext, &m.filter, &ref, nearest)) || !ref)
         return false;
-    if (!m.crowd->requestMoveTarget(crowdIndex_, ref, nearest)) return false;
+    if (direct_) {
+        if (!m.directPath(*this, Vec3(nearest[0], nearest[1], nearest[2]))) return false;
+    } else if (!m.crowd->requestMoveTarget(crowdIndex_, ref, nearest)) {
+        return false;
+    }
     destination_ = Vec3(nearest[0], nearest[1], nearest[2]);
     hasTarget_ = true;
     if (brakeSpeed_ >= 0) {
@@ -91,7 +95,12 @@ Vec3 NavAgent::destination() const {
 }
 
 void NavAgent::resetPath() {
-    if (isOnNavMesh()) nav_->impl_->crowd->resetMoveTarget(crowdIndex_);
+    if (direct_) {
+        path_.clear();
+        pathNext_ = 0;
+    } else if (isOnNavMesh()) {
+        nav_->impl_->crowd->resetMoveTarget(crowdIndex_);
+    }
     hasTarget_ = false;
     if (brakeSpeed_ >= 0) {
         brakeSpeed_ = -1;
@@ -104,8 +113,8 @@ bool NavAgent::warp(const Vec3& position) {
     auto& m = *nav_->impl_;
     hasTarget_ = false;
     if (!m.place(*this, position)) return false;
-    const float* p = m.crowd->getAgent(crowdIndex_)->npos;
-    object().setPosition(Vec3(p[0], p[1] + baseOffset_, p[2]));
+    const Vec3 p = nextPosition();
+    object().setPosition(Vec3(p.x, p.y + baseOffset_, p.z));
     NavMeshService::Impl::remember(*this);
     return true;
 }
@@ -117,11 +126,12 @@ void NavAgent::setStopped(bool on) {
 
 bool NavAgent::hasPath() const {
     if (!isOnNavMesh() || !hasTarget_) return false;
+    if (direct_) return true;
     return nav_->impl_->crowd->getAgent(crowdIndex_)->targetState != DT_CROWDAGENT_TARGET_FAILED;
 }
 
 bool NavAgent::pathPending() const {
-    if (!isOnNavMesh() || !hasTarget_) return false;
+    if (!isOnNavMesh() || !hasTarget_ || direct_) return false;
     auto s = nav_->impl_->crowd->getAgent(crowdIndex_)->targetState;
     return s == DT_CROWDAGENT_TARGET_REQUESTING || s == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
            s == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
@@ -145,24 +155,37 @@ std::vector<Vec3> NavAgent::pathCorners() const {
 
 Vec3 NavAgent::velocity() const {
     if (!isOnNavMesh()) return Vec3(0);
+    if (direct_) return vel_;
     const float* v = nav_->impl_->crowd->getAgent(crowdIndex_)->vel;
     return Vec3(v[0], v[1], v[2]);
 }
 
 Vec3 NavAgent::desiredVelocity() const {
     if (!isOnNavMesh()) return Vec3(0);
+    if (direct_) return dvel_;
     const float* v = nav_->impl_->crowd->getAgent(crowdIndex_)->dvel;
     return Vec3(v[0], v[1], v[2]);
 }
 
 Vec3 NavAgent::nextPosition() const {
     if (!isOnNavMesh()) return object().position() - Vec3(0, baseOffset_, 0);
+    if (direct_) return pos_;
     const float* p = nav_->impl_->crowd->getAgent(crowdIndex_)->npos;
     return Vec3(p[0], p[1], p[2]);
 }
 
 void NavAgent::pushParams() {
     if (!isOnNavMesh()) return;
+    auto& m = *nav_->impl_;
+    if (direct_ != (avoidanceQuality_ == 0)) {
+        // Avoiding others or not changes who moves the agent: placed again where it stands,
+        // its destination kept.
+        const bool target = hasTarget_;
+        const Vec3 dest = destination_;
+        if (m.place(*this, nextPosition()) && target) setDestination(dest);
+        return;
+    }
+    if (direct_) return;  // its settings are read as it moves
     dtCrowdAgentParams p;
     nav_->impl_->params(*this, p);
     nav_->impl_->crowd->updateAgentParameters(crowdIndex_, &p);

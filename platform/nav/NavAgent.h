@@ -10,6 +10,10 @@
 // A destination is reached once the agent is within max(stoppingDistance, 0.05) of it along
 // its path; the agent brakes (within its acceleration) so that it stops about there, and the
 // path is dropped (hasPath false).
+//
+// An agent with avoidanceQuality 0 avoids nobody and is avoided by nobody: it walks the
+// corners of its shortest path (found when the destination is set), through other agents,
+// without the crowd's per-frame work, and stops at the destination.
 #include <cstdint>
 #include <vector>
 
@@ -101,6 +105,14 @@ private:
     bool writtenRoot_ = false;
     float yaw_ = 0;
     float brakeSpeed_ = -1;  // speed cap while braking for the stopping distance, or -1
+    // An agent that avoids nobody (avoidanceQuality 0) is moved by the service along its
+    // path's corners without the crowd: then `direct_` is set and crowdIndex_ stays -1.
+    bool direct_ = false;
+    std::vector<Vec3> path_;  // corners after the start, the (reachable) destination last
+    std::size_t pathNext_ = 0;
+    Vec3 pos_{0, 0, 0};  // on the mesh
+    Vec3 vel_{0, 0, 0};
+    Vec3 dvel_{0, 0, 0};
 };
 
 }  // namespace heist

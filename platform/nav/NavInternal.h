@@ -44,6 +44,10 @@ struct NavMeshService::Impl {
     static bool movedElsewhere(const NavAgent& a);
     /// Full corner list of an agent's corridor.
     void corners(const NavAgent& a, std::vector<Vec3>& out);
+    /// A direct agent's path to `target` (on the mesh); false when there is none at all.
+    bool directPath(NavAgent& a, const Vec3& target);
+    /// Moves a direct agent by `dt` seconds along its path.
+    void stepDirect(NavAgent& a, float dt);
 };
 
 }  // namespace heist

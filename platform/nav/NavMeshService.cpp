@@ -147,11 +147,19 @@ void NavMeshService::Impl::params(const NavAgent& a, dtCrowdAgentParams& p) cons
     p.maxAcceleration = std::max(a.acceleration(), 0.f);
     p.maxSpeed = a.isStopped() ? 0.f : std::max(a.speed(), 0.f);
     if (a.brakeSpeed_ >= 0) p.maxSpeed = std::min(p.maxSpeed, a.brakeSpeed_);
-    p.collisionQueryRange = p.radius * 12;
     p.pathOptimizationRange = p.radius * 30;
     p.separationWeight = 0;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    if (a.avoidanceQuality() > 0) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    if (a.avoidanceQuality() > 0) {
+        p.collisionQueryRange = p.radius * 12;
+        p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    } else {
+        // An agent that avoids nobody needs no neighbours: it walks through other agents, and
+        // the crowd spends nothing looking for them around it. Nothing pushes it off the
+        // shortest path it was given either, so the path needs no shortening on the way.
+        p.collisionQueryRange = 0;
+        p.updateFlags = DT_CROWD_ANTICIPATE_TURNS;
+    }
     p.obstacleAvoidanceType =
         static_cast<unsigned char>(std::clamp(a.avoidanceQuality() - 1, 0, 3));
     p.queryFilterType = 0;
@@ -167,6 +175,16 @@ bool NavMeshService::Impl::place(NavAgent& a, const Vec3& pos) {
     float nearest[3];
     if (dtStatusFailed(query->findNearestPoly(&pos.x, ext, &filter, &ref, nearest)) || !ref)
         return false;
+    if (a.avoidanceQuality() == 0) {
+        a.direct_ = true;
+        a.pos_ = Vec3(nearest[0], nearest[1], nearest[2]);
+        a.vel_ = a.dvel_ = Vec3(0);
+        a.path_.clear();
+        a.pathNext_ = 0;
+        a.destination_ = a.pos_;
+        remember(a);
+        return true;
+    }
     dtCrowdAgentParams p;
     params(a, p);
     int idx = crowd->addAgent(nearest, &p);
@@ -202,10 +220,111 @@ bool NavMeshService::Impl::movedElsewhere(const NavAgent& a) {
 void NavMeshService::Impl::unplace(NavAgent& a) {
     if (a.crowdIndex_ >= 0 && crowd) crowd->removeAgent(a.crowdIndex_);
     a.crowdIndex_ = -1;
+    a.direct_ = false;
+    a.path_.clear();
+    a.pathNext_ = 0;
+    a.vel_ = a.dvel_ = Vec3(0);
+}
+
+bool NavMeshService::Impl::directPath(NavAgent& a, const Vec3& target) {
+    dtPolyRef from = 0, to = 0;
+    float pa[3], pb[3];
+    query->findNearestPoly(&a.pos_.x, kPathExtents, &filter, &from, pa);
+    query->findNearestPoly(&target.x, kPathExtents, &filter, &to, pb);
+    if (!from || !to) return false;
+    dtPolyRef polys[kMaxPathPolys];
+    int n = 0;
+    dtStatus st = query->findPath(from, to, pa, pb, &filter, polys, &n, kMaxPathPolys);
+    if (dtStatusFailed(st) || n == 0) return false;
+    // Unreachable: the reachable point nearest to the target, as the crowd does.
+    float end[3];
+    dtVcopy(end, pb);
+    if (polys[n - 1] != to) query->closestPointOnPoly(polys[n - 1], pb, end, nullptr);
+    float verts[kMaxCorners * 3];
+    int count = 0;
+    query->findStraightPath(pa, end, polys, n, verts, nullptr, nullptr, &count, kMaxCorners);
+    a.path_.clear();
+    // The first corner is where the agent stands.
+    for (std::size_t i = 1; i < static_cast<std::size_t>(std::max(count, 0)); ++i)
+        a.path_.emplace_back(verts[i * 3], verts[i * 3 + 1], verts[i * 3 + 2]);
+    if (a.path_.empty()) a.path_.emplace_back(end[0], end[1], end[2]);
+    a.pathNext_ = 0;
+    return true;
+}
+
+void NavMeshService::Impl::stepDirect(NavAgent& a, float dt) {
+    // What the crowd does for an agent with no neighbours, without its corridor upkeep: steer
+    // to the next corner, slow down near the end (and for a stopping distance), change
+    // velocity within the acceleration, and stop on arriving.
+    const float maxSpeed = a.isStopped() ? 0.f : std::max(a.speed(), 0.f);
+    a.dvel_ = Vec3(0);
+    float left = -1;
+    if (a.hasTarget_ && a.pathNext_ < a.path_.size()) {
+        const Vec3& corner = a.path_[a.pathNext_];
+        left = glm::length(corner - a.pos_);
+        for (std::size_t i = a.pathNext_ + 1; i < a.path_.size(); ++i)
+            left += glm::length(a.path_[i] - a.path_[i - 1]);
+        if (left <= std::max(a.stoppingDistance(), 0.05f)) {
+            a.hasTarget_ = false;
+            a.path_.clear();
+            a.pathNext_ = 0;
+            a.vel_ = Vec3(0);
+            return;
+        }
+        Vec3 dir = corner - a.pos_;
+        const float len = glm::length(dir);
+        if (len > 1e-6f) dir /= len;
+        float speed = maxSpeed;
+        const float slowDown = std::max(a.radius(), 0.01f) * 2;
+        if (left < slowDown) speed *= left / slowDown;
+        if (a.stoppingDistance() > 0) {
+            const float accel = std::max(a.acceleration(), 0.01f);
+            speed =
+                std::min(speed, std::sqrt(2 * accel * std::max(left - a.stoppingDistance(), 0.f)));
+        }
+        a.dvel_ = dir * speed;
+    }
+    Vec3 dv = a.dvel_ - a.vel_;
+    const float maxDelta = std::max(a.acceleration(), 0.f) * dt;
+    const float ds = glm::length(dv);
+    if (ds > maxDelta && ds > 0) dv *= maxDelta / ds;
+    a.vel_ += dv;
+    float step = glm::length(a.vel_) * dt;
+    if (!(step > 0)) return;
+    if (a.pathNext_ >= a.path_.size()) {
+        // Braking with no path left (stopped, or arrived): stays put rather than slide off.
+        a.vel_ = Vec3(0);
+        return;
+    }
+    // Along the corners; a corner reached is passed and the rest of the step heads on.
+    while (step > 0 && a.pathNext_ < a.path_.size()) {
+        const Vec3 to = a.path_[a.pathNext_] - a.pos_;
+        const float d = glm::length(to);
+        if (d <= step) {
+            a.pos_ = a.path_[a.pathNext_];
+            step -= d;
+            if (a.pathNext_ + 1 < a.path_.size()) {
+                ++a.pathNext_;
+                const Vec3 next = glm::normalize(a.path_[a.pathNext_] - a.pos_);
+                a.vel_ = next * glm::length(a.vel_);
+            } else {
+                break;
+            }
+        } else {
+            a.pos_ += to / d * step;
+            step = 0;
+        }
+    }
 }
 
 void NavMeshService::Impl::corners(const NavAgent& a, std::vector<Vec3>& out) {
     out.clear();
+    if (a.direct_) {
+        out.push_back(a.pos_);
+        if (a.hasTarget_)
+            for (std::size_t i = a.pathNext_; i < a.path_.size(); ++i) out.push_back(a.path_[i]);
+        return;
+    }
     if (a.crowdIndex_ < 0 || !crowd) return;
     dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIndex_);
     out.push_back(Vec3(ag->npos[0], ag->npos[1], ag->npos[2]));
@@ -469,6 +588,11 @@ void NavMeshService::updateAgents(float dt) {
     }
     m.crowd->update(dt, nullptr);
     for (NavAgent* a : m.agents) {
+        if (a->direct_) {
+            m.stepDirect(*a, dt);
+            writeBack(*a, a->pos_, a->vel_, dt);
+            continue;
+        }
         if (a->crowdIndex_ < 0) continue;
         const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
         if (a->hasTarget_) {
@@ -486,24 +610,28 @@ void NavMeshService::updateAgents(float dt) {
                 }
             }
         }
-        SceneObject& o = a->object();
-        if (a->updatePosition)
-            o.setPosition(Vec3(ag->npos[0], ag->npos[1] + a->baseOffset(), ag->npos[2]));
-        if (a->updateRotation) {
-            float vx = ag->vel[0], vz = ag->vel[2];
-            if (vx * vx + vz * vz > 0.01f) {
-                float want = std::atan2(vx, vz);
-                float diff = std::remainder(want - a->yaw_, 2 * glm::pi<float>());
-                if (std::abs(diff) > 1e-4f) {
-                    float step = glm::radians(a->angularSpeed()) * dt;
-                    a->yaw_ += std::clamp(diff, -step, step);
-                    o.setRotation(glm::angleAxis(a->yaw_, Vec3(0, 1, 0)));
-                }
+        writeBack(*a, Vec3(ag->npos[0], ag->npos[1], ag->npos[2]),
+                  Vec3(ag->vel[0], ag->vel[1], ag->vel[2]), dt);
+    }
+}
+
+void NavMeshService::writeBack(NavAgent& a, const Vec3& pos, const Vec3& vel, float dt) {
+    SceneObject& o = a.object();
+    if (a.updatePosition) o.setPosition(Vec3(pos.x, pos.y + a.baseOffset(), pos.z));
+    if (a.updateRotation) {
+        float vx = vel.x, vz = vel.z;
+        if (vx * vx + vz * vz > 0.01f) {
+            float want = std::atan2(vx, vz);
+            float diff = std::remainder(want - a.yaw_, 2 * glm::pi<float>());
+            if (std::abs(diff) > 1e-4f) {
+                float step = glm::radians(a.angularSpeed()) * dt;
+                a.yaw_ += std::clamp(diff, -step, step);
+                o.setRotation(glm::angleAxis(a.yaw_, Vec3(0, 1, 0)));
             }
         }
-        a->writtenVersion_ = o.transformVersion();
-        if (!a->writtenRoot_) a->writtenKey_ = transformChainKey(&o);
     }
+    a.writtenVersion_ = o.transformVersion();
+    if (!a.writtenRoot_) a.writtenKey_ = transformChainKey(&o);
 }
 
 void NavMeshService::sceneLoaded() {

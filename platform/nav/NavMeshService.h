@@ -100,6 +100,8 @@ public:
 
 private:
     friend class NavAgent;
+    /// Writes an agent's mesh position (and its yaw, from `vel`) to its object.
+    static void writeBack(NavAgent& a, const Vec3& pos, const Vec3& vel, float dt);
     Engine* engine_;
     Options options_;
     std::string cacheDir_;

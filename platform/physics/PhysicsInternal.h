@@ -161,11 +161,19 @@ struct PhysicsWorld::Impl {
     /// Before a query: moves of moving colliders (layers are picked up at frame starts and
     /// steps).
     void syncMoving() {
+        // Nothing moved anywhere since the last look: nothing to pick up (many queries come in
+        // a row between two moves, as the sight rays of many characters do).
+        const std::uint64_t epoch = SceneObject::transformEpoch();
+        if (epoch == syncedEpoch && syncedCount == moving.size()) return;
         // Most moving colliders did not move since the last query: a root object that kept its
         // transform version is skipped without the call.
         for (Tracker& t : moving)
             if (!t.root || t.object->transformVersion() != t.version) check(t, false);
+        syncedEpoch = epoch;
+        syncedCount = moving.size();
     }
+    std::uint64_t syncedEpoch = ~0ull;
+    std::size_t syncedCount = 0;
     static void remember(Tracker& t);
     void syncAll();
     /// Rebuilds the broadphase tree of resting colliders once many have joined or left it

@@ -1,5 +1,6 @@
 // Ray, line and sphere casts of PhysicsWorld.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -108,47 +109,153 @@ struct AllRay : btCollisionWorld::RayResultCallback {
     }
 };
 
-/// Rays against a box: Bullet's slab test in the box's own frame - exact at any size, where the
-/// convex cast Bullet uses for every convex shape loses its precision on very large boxes and
-/// misses them (the town's ground is one box of 320 x 350 m). A ray that starts inside the box
-/// does not hit it, as with every convex shape. Fills the hit fraction along from -> to and
-/// the world normal.
-bool rayBox(const btCollisionObject* co, const btVector3& from, const btVector3& to,
-            btScalar& fraction, btVector3& normal) {
-    const auto* box = static_cast<const btBoxShape*>(co->getCollisionShape());
-    const btTransform& t = co->getWorldTransform();
-    const btTransform inv = t.inverse();
-    const btVector3 h = box->getHalfExtentsWithMargin();
-    btScalar param = 1;
-    btVector3 n(0, 0, 0);
-    if (!btRayAabb(inv(from), inv(to), -h, h, param, n) || n.isZero()) return false;
-    fraction = param;
-    normal = t.getBasis() * -n;  // btRayAabb's normal points into the box
+/// Exact ray tests against the primitive shapes, in the shape's own frame: `o` the ray's start,
+/// `d` the ray's whole length and direction (fraction 1 at its end). Each gives the entry
+/// fraction and the outward normal, and - as Bullet's convex ray test - no hit for a ray that
+/// starts inside the shape.
+bool rayBox(const btVector3& o, const btVector3& d, const btVector3& he, btScalar& t,
+            btVector3& n) {
+    btScalar t0 = 0, t1 = 1;
+    int axis = -1;
+    btScalar sign = 0;
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) {
+        if (o[i] < -he[i] || o[i] > he[i]) inside = false;
+        if (d[i] == 0) {
+            if (o[i] < -he[i] || o[i] > he[i]) return false;
+            continue;
+        }
+        btScalar a = (-he[i] - o[i]) / d[i], b = (he[i] - o[i]) / d[i];
+        btScalar s = -1;
+        if (a > b) {
+            std::swap(a, b);
+            s = 1;
+        }
+        if (a > t0) {
+            t0 = a;
+            axis = i;
+            sign = s;
+        }
+        t1 = std::min(t1, b);
+        if (t0 > t1) return false;
+    }
+    if (inside || axis < 0) return false;
+    t = t0;
+    n = btVector3(0, 0, 0);
+    n[axis] = sign;
     return true;
 }
 
-bool isBox(const btCollisionObject* co) {
-    return co->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
+bool raySphere(const btVector3& o, const btVector3& d, btScalar r, btScalar& t, btVector3& n) {
+    const btScalar a = d.length2();
+    const btScalar b = o.dot(d);
+    const btScalar c = o.length2() - r * r;
+    if (c <= 0 || a <= 0) return false;  // starts inside (or no ray)
+    const btScalar disc = b * b - a * c;
+    if (disc < 0 || b > 0) return false;
+    const btScalar hit = (-b - std::sqrt(disc)) / a;
+    if (hit < 0 || hit > 1) return false;
+    t = hit;
+    n = (o + d * hit).normalized();
+    return true;
 }
 
-/// The per-object ray test of the walks below: the slab test for boxes, Bullet's own for the
-/// rest. `a` and `b` are the piece of the ray handed over.
+/// A capsule around the segment from -h to +h along `axis`, of radius `r`.
+bool rayCapsule(const btVector3& o, const btVector3& d, int axis, btScalar h, btScalar r,
+                btScalar& t, btVector3& n) {
+    // Inside: closer than r to the segment.
+    {
+        btVector3 c(0, 0, 0);
+        c[axis] = std::clamp(o[axis], -h, h);
+        if ((o - c).length2() <= r * r) return false;
+    }
+    bool found = false;
+    btScalar best = 2;
+    // The side: the cylinder part, an infinite cylinder clipped to |y| <= h.
+    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+    const btScalar a = d[u] * d[u] + d[v] * d[v];
+    if (a > 0) {
+        const btScalar b = o[u] * d[u] + o[v] * d[v];
+        const btScalar c = o[u] * o[u] + o[v] * o[v] - r * r;
+        const btScalar disc = b * b - a * c;
+        if (disc >= 0) {
+            const btScalar hit = (-b - std::sqrt(disc)) / a;
+            const btScalar y = o[axis] + d[axis] * hit;
+            if (hit >= 0 && hit <= 1 && y >= -h && y <= h) {
+                best = hit;
+                found = true;
+                n = o + d * hit;
+                n[axis] = 0;
+                n.normalize();
+            }
+        }
+    }
+    // The caps.
+    for (btScalar end : {-h, h}) {
+        btVector3 c(0, 0, 0);
+        c[axis] = end;
+        btScalar hit;
+        btVector3 nn;
+        if (raySphere(o - c, d, r, hit, nn) && hit < best) {
+            best = hit;
+            n = nn;
+            found = true;
+        }
+    }
+    if (!found) return false;
+    t = best;
+    return true;
+}
+
+/// The exact hit of a box, sphere or capsule collision object by the ray from `from` to `to`:
+/// true with the fraction and the world normal, false for a miss. `handled` is false for
+/// other shapes (meshes, compounds), which Bullet's own per-object test takes.
+bool exactHit(const btCollisionObject* co, const btVector3& from, const btVector3& to,
+              bool& handled, btScalar& t, btVector3& worldNormal) {
+    const btCollisionShape* shape = co->getCollisionShape();
+    const int type = shape->getShapeType();
+    handled = type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE ||
+              type == CAPSULE_SHAPE_PROXYTYPE;
+    if (!handled) return false;
+    const btTransform inv = co->getWorldTransform().inverse();
+    const btVector3 o = inv * from;
+    const btVector3 d = inv.getBasis() * (to - from);
+    btVector3 n;
+    bool hit = false;
+    if (type == BOX_SHAPE_PROXYTYPE) {
+        hit = rayBox(o, d, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), t, n);
+    } else if (type == SPHERE_SHAPE_PROXYTYPE) {
+        hit = raySphere(o, d, static_cast<const btSphereShape*>(shape)->getRadius(), t, n);
+    } else {
+        const auto* cap = static_cast<const btCapsuleShape*>(shape);
+        hit = rayCapsule(o, d, cap->getUpAxis(), cap->getHalfHeight(), cap->getRadius(), t, n);
+    }
+    if (hit) worldNormal = co->getWorldTransform().getBasis() * n;
+    return hit;
+}
+
+/// The per-object ray test of the walks below: the exact test for boxes, spheres and capsules
+/// (Bullet's convex cast loses its precision on very large boxes, such as the town's ground,
+/// and closes in on every primitive by iterations), Bullet's own for the rest. `a` and `b` are
+/// the piece of the ray handed over.
 void rayTestObject(const btVector3& a, const btVector3& b, btCollisionObject* co,
                    btCollisionWorld::RayResultCallback& cb) {
-    if (isBox(co)) {
-        btScalar f = 0;
-        btVector3 n;
-        if (!rayBox(co, a, b, f, n) || f > cb.m_closestHitFraction) return;
+    bool handled = false;
+    btScalar f = 0;
+    btVector3 n;
+    if (exactHit(co, a, b, handled, f, n)) {
+        if (f > cb.m_closestHitFraction) return;
         btCollisionWorld::LocalRayResult r(co, nullptr, n, f);
         cb.addSingleResult(r, true);
         return;
     }
+    if (handled) return;
     btTransform ta(btMatrix3x3::getIdentity(), a), tb(btMatrix3x3::getIdentity(), b);
     btCollisionWorld::rayTestSingle(ta, tb, co, co->getCollisionShape(), co->getWorldTransform(),
                                     cb);
 }
 
-/// Broadphase walk of a nearest-hit ray (Bullet's own walk, with the box test above).
+/// Broadphase walk of a nearest-hit ray (Bullet's own walk, with the exact tests above).
 struct NearestRay : btBroadphaseRayCallback {
     btCollisionWorld::RayResultCallback& cb;
     btVector3 from, to;
@@ -362,6 +469,26 @@ bool prepare(const Vec3& direction, float& maxDistance, Vec3& unit) {
     return true;
 }
 
+/// Adds the query's wall time to the world's measure while PhysicsWorld::timeQueries is on.
+class QueryTimer {
+public:
+    explicit QueryTimer(PhysicsWorld& w) : w_(w.timeQueries ? &w : nullptr) {
+        if (w_) start_ = std::chrono::steady_clock::now();
+    }
+    ~QueryTimer() {
+        if (!w_) return;
+        w_->queryWallSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        ++w_->queryCount;
+    }
+    QueryTimer(const QueryTimer&) = delete;
+    QueryTimer& operator=(const QueryTimer&) = delete;
+
+private:
+    PhysicsWorld* w_;
+    std::chrono::steady_clock::time_point start_;
+};
+
 }  // namespace
 
 bool PhysicsWorld::Impl::deadComponent(const ColliderRec& r) {
@@ -370,6 +497,7 @@ bool PhysicsWorld::Impl::deadComponent(const ColliderRec& r) {
 
 bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                            RaycastHit* hit, std::uint32_t layerMask, QueryTriggers triggers) {
+    QueryTimer timer(*this);
     Vec3 unit;
     if (!prepare(direction, maxDistance, unit)) return false;
     Impl& m = *impl_;
@@ -388,6 +516,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
 std::size_t PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                                      std::vector<RaycastHit>& out, std::uint32_t layerMask,
                                      QueryTriggers triggers) {
+    QueryTimer timer(*this);
     out.clear();
     Vec3 unit;
     if (!prepare(direction, maxDistance, unit)) return 0;

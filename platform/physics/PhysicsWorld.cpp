@@ -117,6 +117,10 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
+    // Pairs are looked for once per step, tree against tree, rather than at every bounds
+    // update: moving colliders are posed before every query and again by the step, and a
+    // search per update made many moving kinematic bodies (characters) the cost of a step.
+    broadphase->m_deferedcollide = true;
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                       solver.get(), config.get());

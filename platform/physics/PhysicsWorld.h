@@ -178,6 +178,13 @@ public:
     /// Checks every collider's object for moves now (queries do this for moving ones).
     void syncTransforms();
 
+    // ---- Measuring ----
+    /// When on, ray and line queries add their wall time and their number here (benchmarks
+    /// that split a frame's cost). Off, it costs one test per query.
+    bool timeQueries = false;
+    double queryWallSeconds = 0;
+    std::uint64_t queryCount = 0;
+
     // ---- Stepping ----
     void beginFrame() override;
     void physicsStep(float dt) override;

@@ -20,6 +20,8 @@ PlayerInput* LookControl::input() const {
 void LookControl::loadSettings() {
     sensitivity = lookkeys::sensitivity(engine());
     invertY = lookkeys::invertY(engine());
+    stickSensitivity = lookkeys::stickSensitivity(engine());
+    stickInvertY = lookkeys::stickInvertY(engine());
 }
 
 void LookControl::addRecoil(float upDegrees, float rightDegrees) {
@@ -43,8 +45,10 @@ void LookControl::onUpdate() {
     float dx = 0, dy = 0;
     if (PlayerInput* in = input()) {
         in->poll();
-        dx = in->lookX * degreesPerUnit * sensitivity;
-        dy = in->lookY * degreesPerUnit * sensitivity * (invertY ? -1.f : 1.f);
+        dx = (in->lookX * sensitivity + in->stickLookX * stickSensitivity) * degreesPerUnit;
+        dy = (in->lookY * sensitivity * (invertY ? -1.f : 1.f) +
+              in->stickLookY * stickSensitivity * (stickInvertY ? -1.f : 1.f)) *
+             degreesPerUnit;
     }
     horizontalDelta = dx;
     yaw = std::fmod(yaw + dx, 360.f);
@@ -70,6 +74,8 @@ void LookControl::reflect(TypeBuilder<LookControl>& t) {
     t.field("playerObj", &L::playerObj)
         .field("sensitivity", &L::sensitivity)
         .field("invertY", &L::invertY)
+        .field("stickSensitivity", &L::stickSensitivity)
+        .field("stickInvertY", &L::stickInvertY)
         .field("degreesPerUnit", &L::degreesPerUnit)
         .field("minPitch", &L::minPitch)
         .field("maxPitch", &L::maxPitch)

@@ -8,8 +8,9 @@
 // Angles are view angles in degrees (KitMath.h): yaw grows turning right; `pitch` grows
 // looking UP (the pivot's rotation is viewRotation(-pitch, yaw, 0)). Look axes arrive as the
 // control map gives them (mouse pixels x its sensitivity, stick -1..1 per frame) and turn
-// `degreesPerUnit` x `sensitivity` degrees per unit. The player's choices live in the
-// settings store: "LookSensitivity" (float, default 1) and "InvertY" (int 0/1).
+// `degreesPerUnit` x the device's speed degrees per unit: `sensitivity` and `invertY` for the
+// mouse (and the touch look area), `stickSensitivity` and `stickInvertY` for the gamepad's
+// stick. The player's choices live in the settings store (LookSettings.h).
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Registry.h"
@@ -26,6 +27,8 @@ public:
     Ref<SceneObject> playerObj;
     float sensitivity = 1;
     bool invertY = false;
+    float stickSensitivity = 1;
+    bool stickInvertY = false;
     float degreesPerUnit = 1.5f;
     float minPitch = -88, maxPitch = 88;
     /// How fast recoil settles, per second.
@@ -48,7 +51,7 @@ public:
 
     /// Kicks the view by a shot, degrees.
     void addRecoil(float upDegrees, float rightDegrees);
-    /// Reads "LookSensitivity" and "InvertY" from the settings store.
+    /// Reads the look speeds and inverts from the settings store.
     void loadSettings();
 
     void onEnable() override;

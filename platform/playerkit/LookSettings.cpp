@@ -9,6 +9,7 @@
 #include "platform/playerkit/CameraRig.h"
 #include "platform/playerkit/LookControl.h"
 #include "platform/playerkit/PlayerAim.h"
+#include "platform/touchinput/TouchControls.h"
 
 namespace heist {
 
@@ -27,6 +28,14 @@ float sensitivity(Engine& e) {
 
 bool invertY(Engine& e) {
     return e.settings().getInt(InvertY, 0) != 0;
+}
+
+float stickSensitivity(Engine& e) {
+    return clampedFloat(e, StickSensitivity, kDefaultSensitivity, kMinSensitivity, kMaxSensitivity);
+}
+
+bool stickInvertY(Engine& e) {
+    return e.settings().getInt(StickInvertY, 0) != 0;
 }
 
 float fieldOfView(Engine& e) {
@@ -55,6 +64,64 @@ void LookSettings::setFieldOfView(float degrees) {
     apply();
 }
 
+void LookSettings::setStickSensitivity(float v) {
+    if (!std::isfinite(v)) return;
+    v = std::round(std::clamp(v, lookkeys::kMinSensitivity, lookkeys::kMaxSensitivity) * 10) / 10;
+    engine().settings().setFloat(lookkeys::StickSensitivity, v);
+    apply();
+}
+
+void LookSettings::setStickInvertY(bool on) {
+    engine().settings().setInt(lookkeys::StickInvertY, on ? 1 : 0);
+    apply();
+}
+
+void LookSettings::raiseStickSensitivity() {
+    setStickSensitivity(lookkeys::stickSensitivity(engine()) + sensitivityStep);
+}
+void LookSettings::lowerStickSensitivity() {
+    setStickSensitivity(lookkeys::stickSensitivity(engine()) - sensitivityStep);
+}
+void LookSettings::toggleStickInvertY() {
+    setStickInvertY(!lookkeys::stickInvertY(engine()));
+}
+
+void LookSettings::setTouchSize(float factor) {
+    if (!std::isfinite(factor)) return;
+    factor = std::round(std::clamp(factor, kMinTouchSize, kMaxTouchSize) * 10) / 10;
+    engine().settings().setFloat(kTouchSizeKey, factor);
+    applyTouch();
+}
+
+void LookSettings::setTouchOpacity(float alpha) {
+    if (!std::isfinite(alpha)) return;
+    alpha = std::round(std::clamp(alpha, kMinTouchOpacity, 1.f) * 10) / 10;
+    engine().settings().setFloat(kTouchOpacityKey, alpha);
+    applyTouch();
+}
+
+void LookSettings::raiseTouchSize() {
+    setTouchSize(touchControlsSize(engine()) + touchStep);
+}
+void LookSettings::lowerTouchSize() {
+    setTouchSize(touchControlsSize(engine()) - touchStep);
+}
+void LookSettings::raiseTouchOpacity() {
+    setTouchOpacity(touchControlsOpacity(engine()) + touchStep);
+}
+void LookSettings::lowerTouchOpacity() {
+    setTouchOpacity(touchControlsOpacity(engine()) - touchStep);
+}
+
+void LookSettings::applyTouch() {
+    Engine& e = engine();
+    for (const auto& roots : {e.sceneRoots(), e.persistentRoots()})
+        for (SceneObject* root : roots)
+            for (TouchControls* t : root->getComponentsInChildren<TouchControls>(false))
+                if (t->running()) t->refresh();
+    refreshLabels();
+}
+
 void LookSettings::raiseSensitivity() {
     setSensitivity(lookkeys::sensitivity(engine()) + sensitivityStep);
 }
@@ -63,6 +130,11 @@ void LookSettings::lowerSensitivity() {
 }
 void LookSettings::toggleInvertY() {
     setInvertY(!lookkeys::invertY(engine()));
+}
+void LookSettings::toggleTouchControls() {
+    Engine& e = engine();
+    e.settings().setInt(kTouchControlsKey, e.settings().getInt(kTouchControlsKey, 0) == 1 ? 0 : 1);
+    applyTouch();
 }
 void LookSettings::raiseFieldOfView() {
     setFieldOfView(lookkeys::fieldOfView(engine()) + fovStep);
@@ -90,6 +162,18 @@ void LookSettings::refreshLabels() {
         l->setText(buf);
     }
     if (TextLabel* l = invertLabel.get()) l->setText(lookkeys::invertY(e) ? "On" : "Off");
+    if (TextLabel* l = stickSensitivityLabel.get()) {
+        std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(lookkeys::stickSensitivity(e)));
+        l->setText(buf);
+    }
+    if (TextLabel* l = stickInvertLabel.get()) l->setText(lookkeys::stickInvertY(e) ? "On" : "Off");
+    auto percent = [](float v) {
+        return std::to_string(static_cast<int>(std::lround(v * 100))) + "%";
+    };
+    if (TextLabel* l = touchSizeLabel.get()) l->setText(percent(touchControlsSize(e)));
+    if (TextLabel* l = touchOpacityLabel.get()) l->setText(percent(touchControlsOpacity(e)));
+    if (TextLabel* l = touchLabel.get())
+        l->setText(e.settings().getInt(kTouchControlsKey, 0) == 1 ? "On" : "Off");
     if (TextLabel* l = fovLabel.get()) {
         std::snprintf(buf, sizeof buf, "%.0f\u00b0", static_cast<double>(lookkeys::fieldOfView(e)));
         l->setText(buf);
@@ -105,16 +189,34 @@ void LookSettings::reflect(TypeBuilder<LookSettings>& t) {
     t.field("sensitivityLabel", &L::sensitivityLabel)
         .field("invertLabel", &L::invertLabel)
         .field("fovLabel", &L::fovLabel)
+        .field("touchLabel", &L::touchLabel)
+        .field("stickSensitivityLabel", &L::stickSensitivityLabel)
+        .field("stickInvertLabel", &L::stickInvertLabel)
+        .field("touchSizeLabel", &L::touchSizeLabel)
+        .field("touchOpacityLabel", &L::touchOpacityLabel)
+        .field("touchStep", &L::touchStep)
         .field("sensitivityStep", &L::sensitivityStep)
         .field("fovStep", &L::fovStep)
         .op("raiseSensitivity", &L::raiseSensitivity)
         .op("lowerSensitivity", &L::lowerSensitivity)
         .op("toggleInvertY", &L::toggleInvertY)
+        .op("toggleTouchControls", &L::toggleTouchControls)
         .op("raiseFieldOfView", &L::raiseFieldOfView)
         .op("lowerFieldOfView", &L::lowerFieldOfView)
         .op("setSensitivity", &L::setSensitivity)
         .op("setInvertY", &L::setInvertY)
-        .op("setFieldOfView", &L::setFieldOfView);
+        .op("setFieldOfView", &L::setFieldOfView)
+        .op("raiseStickSensitivity", &L::raiseStickSensitivity)
+        .op("lowerStickSensitivity", &L::lowerStickSensitivity)
+        .op("toggleStickInvertY", &L::toggleStickInvertY)
+        .op("setStickSensitivity", &L::setStickSensitivity)
+        .op("setStickInvertY", &L::setStickInvertY)
+        .op("raiseTouchSize", &L::raiseTouchSize)
+        .op("lowerTouchSize", &L::lowerTouchSize)
+        .op("raiseTouchOpacity", &L::raiseTouchOpacity)
+        .op("lowerTouchOpacity", &L::lowerTouchOpacity)
+        .op("setTouchSize", &L::setTouchSize)
+        .op("setTouchOpacity", &L::setTouchOpacity);
 }
 
 }  // namespace heist

@@ -24,8 +24,8 @@ void PlayerAim::onUpdate() {
     float lookX = 0, lookY = 0;
     if (PlayerInput* in = getComponent<PlayerInput>()) {
         in->poll();
-        lookX = in->lookX;
-        lookY = in->lookY;
+        lookX = in->lookX + in->stickLookX;
+        lookY = in->lookY + in->stickLookY;
     }
     const float settle = std::min(1.f, swaySettle * dt);
     sideOffset += (std::clamp(lookX * swayFromLook, -0.05f, 0.05f) - sideOffset) * settle;

@@ -16,13 +16,17 @@ namespace heist {
 class PlayerAim : public ScriptComponent {
 public:
     // ---- Bob and roll amounts (the camera rig reads them) ----
-    Vec2 camPosBobAmt{0.035f, 0.05f};       ///< x sideways, y up; world units per unit offset
-    Vec3 camAngleBobAmt{0.6f, 0.4f, 0.5f};  ///< degrees per unit offset (x, y, z)
+    Vec2 camPosBobAmt{0.035f, 0.05f};  ///< x sideways, y up; world units per unit offset
+    /// Degrees per unit offset (x yaw, y pitch, z roll) added each frame; the camera's return
+    /// to level (about 1/15 of the way a frame) holds the swing at a few times this.
+    Vec3 camAngleBobAmt{0.03f, 0.03f, 0.025f};
+    /// Roll per frame while strafing (sprinting, walking) and per unit of look lag; the
+    /// strafe rolls settle at about their own size in degrees.
     float sprintStrafeRoll = 1.2f;
     float walkStrafeRoll = 0.6f;
-    float lookRoll = 0.03f;
-    float slowMoLookRoll = 0.02f;
-    float swimLookRoll = 0.02f;
+    float lookRoll = 0.2f;
+    float slowMoLookRoll = 0.1f;
+    float swimLookRoll = 0.1f;
     float rollReturnSpeed = 4;
     float swimRollReturnSpeed = 2;
 

@@ -1,9 +1,11 @@
 #include "platform/playerkit/PlayerBodyModel.h"
 
+#include "platform/anim/Animator.h"
 #include "platform/core/Codecs.h"
 #include "platform/core/Engine.h"
 #include "platform/playerkit/CameraRig.h"
 #include "platform/playerkit/PlayerController.h"
+#include "platform/playerkit/PlayerWalker.h"
 
 namespace heist {
 
@@ -32,6 +34,12 @@ void PlayerBodyModel::onLateUpdate() {
     if (tp != bodyShown) showBody(tp);
     const PlayerController* pc = object().getComponentInParent<PlayerController>();
     rig->constantLooking = pc && pc->aiming;
+    if (!bodyShown) return;
+    if (Animator* a = getComponent<Animator>()) {
+        const PlayerWalker* w = object().getComponentInParent<PlayerWalker>();
+        const float speed = w ? w->groundSpeed() : 0.f;
+        a->setInteger("AnimState", speed > runThreshold ? 2 : speed > 0.3f ? 1 : 0);
+    }
 }
 
 void PlayerBodyModel::reflect(TypeBuilder<PlayerBodyModel>& t) {

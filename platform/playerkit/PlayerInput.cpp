@@ -15,11 +15,17 @@ void PlayerInput::poll() {
     if (frame == polledFrame_) return;
     polledFrame_ = frame;
     PointerCapture& capture = PointerCapture::install(e);
-    const bool live = inputsEnabled && !(blockedByMenus && capture.menuShowing());
+    // A dialog with buttons (a shop's shelves, the objective) has the pointer: the view holds
+    // still and clicks on it fire nothing, but the feet still walk (the shop is left on foot).
+    const bool live = inputsEnabled;
+    const bool pointerFree = live && !(blockedByMenus && capture.menuShowing());
     const Input& in = e.input();
     auto axis = [&](const std::string& n) { return live ? in.axis(n) : 0.f; };
     auto held = [&](const std::string& n) { return live && in.button(n); };
     auto down = [&](const std::string& n) { return live && in.buttonDown(n); };
+    auto pointerAxis = [&](const std::string& n) { return pointerFree ? in.axis(n) : 0.f; };
+    auto pointerHeld = [&](const std::string& n) { return pointerFree && in.button(n); };
+    auto pointerDown = [&](const std::string& n) { return pointerFree && in.buttonDown(n); };
 
     moveX = std::clamp(axis(moveXAxis), -1.f, 1.f);
     moveY = std::clamp(axis(moveYAxis), -1.f, 1.f);
@@ -27,22 +33,24 @@ void PlayerInput::poll() {
         moveX /= len;
         moveY /= len;
     }
-    lookX = axis(lookXAxis);
-    lookY = axis(lookYAxis);
+    lookX = pointerAxis(lookXAxis);
+    lookY = pointerAxis(lookYAxis);
+    stickLookX = pointerAxis(stickLookXAxis);
+    stickLookY = pointerAxis(stickLookYAxis);
     lean = std::clamp(axis(leanAxis), -1.f, 1.f);
-    zoom = axis(zoomAxis);
+    zoom = pointerAxis(zoomAxis);
     const bool fireWas = fireHold;
-    fireHold = held(fireButton);
-    firePress = down(fireButton) || (fireHold && !fireWas);
+    fireHold = pointerHeld(fireButton);
+    firePress = pointerDown(fireButton) || (fireHold && !fireWas);
     fireRelease = fireWas && !fireHold;
-    aimHold = held(aimButton);
+    aimHold = pointerHeld(aimButton);
     sprintHold = held(sprintButton);
     cameraPress = down(cameraButton);
     cameraHold = held(cameraButton);
-    grenadeHold = held(grenadeButton);
-    meleePress = down(meleeButton);
+    grenadeHold = pointerHeld(grenadeButton);
+    meleePress = pointerDown(meleeButton);
     reloadPress = down(reloadButton);
-    usePress = down(useButton);
+    usePress = pointerDown(useButton);
     nextWeaponPress = down(nextWeaponButton);
     previousWeaponPress = down(previousWeaponButton);
     jumpHeld_ = jumpHeld_ || down(jumpButton);
@@ -77,6 +85,8 @@ void PlayerInput::reflect(TypeBuilder<PlayerInput>& t) {
         .field("moveYAxis", &P::moveYAxis)
         .field("lookXAxis", &P::lookXAxis)
         .field("lookYAxis", &P::lookYAxis)
+        .field("stickLookXAxis", &P::stickLookXAxis)
+        .field("stickLookYAxis", &P::stickLookYAxis)
         .field("leanAxis", &P::leanAxis)
         .field("zoomAxis", &P::zoomAxis)
         .field("fireButton", &P::fireButton)

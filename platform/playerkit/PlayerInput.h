@@ -19,8 +19,10 @@ public:
     // ---- Control names (defaults: the game's control map) ----
     std::string moveXAxis = "Horizontal";
     std::string moveYAxis = "Vertical";
-    std::string lookXAxis = "Mouse X";
+    std::string lookXAxis = "Mouse X";  ///< the mouse and the touch look area
     std::string lookYAxis = "Mouse Y";
+    std::string stickLookXAxis = "Look X";  ///< the gamepad's look stick
+    std::string stickLookYAxis = "Look Y";
     std::string leanAxis = "Lean";
     std::string zoomAxis = "Mouse Scroll Wheel";
     std::string fireButton = "Fire1";
@@ -42,8 +44,9 @@ public:
 
     // ---- This frame ----
     float moveX = 0, moveY = 0;  ///< -1..1 (strafe right, forward), clamped to the unit disc
-    float lookX = 0, lookY = 0;  ///< look axes as the control map gives them
-    float lean = 0;              ///< -1 left .. 1 right
+    float lookX = 0, lookY = 0;  ///< mouse look as the control map gives it (pixels x speed)
+    float stickLookX = 0, stickLookY = 0;  ///< stick look, -1..1 per frame
+    float lean = 0;                        ///< -1 left .. 1 right
     float zoom = 0;
     bool fireHold = false, firePress = false, fireRelease = false;
     bool aimHold = false;

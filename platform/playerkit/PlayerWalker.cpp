@@ -32,7 +32,8 @@ Vec3 moveTowards(const Vec3& from, const Vec3& to, float maxStep) {
 }  // namespace
 
 PhysicsWorld* PlayerWalker::world() const {
-    return engine().service<PhysicsWorld>();
+    // Looked up once per step (step() refreshes it); other callers look it up themselves.
+    return world_ ? world_ : engine().service<PhysicsWorld>();
 }
 
 ShapeSpec PlayerWalker::shapeFor(float height) const {
@@ -45,6 +46,7 @@ ShapeSpec PlayerWalker::shapeFor(float height) const {
 }
 
 QueryIgnore PlayerWalker::ignoreSelf() const {
+    if (ignore_.ids[0]) return ignore_;
     QueryIgnore ig;
     if (const CapsuleCollider* c = capsule.get()) ig.ids[0] = c->id();
     if (const Collider* l = leanCol.get()) ig.ids[1] = l->id();
@@ -256,7 +258,10 @@ void PlayerWalker::updateLean(float dt, float in) {
             reach = (reach > 0 ? 1.f : -1.f) * std::max(0.f, hit.distance - 0.05f);
     }
     leanPos = reach;
-    if (SceneObject* l = leanObj.get()) l->setLocalPosition(Vec3(-leanPos, camHeight, 0));
+    if (SceneObject* l = leanObj.get()) {
+        const Vec3 at(-leanPos, camHeight, 0);
+        if (l->localPosition() != at) l->setLocalPosition(at);  // a still collider costs nothing
+    }
 }
 
 void PlayerWalker::land(float downSpeed) {
@@ -272,7 +277,11 @@ void PlayerWalker::land(float downSpeed) {
 }
 
 void PlayerWalker::step(float dt) {
-    if (!(dt > 0) || !world()) return;
+    world_ = nullptr;
+    world_ = engine().service<PhysicsWorld>();
+    if (!(dt > 0) || !world_) return;
+    ignore_ = QueryIgnore{};
+    ignore_ = ignoreSelf();  // the body's own colliders, once per step
     SceneObject& me = object();
     if (!placed_) onFirstFrame();
     // Someone else put the player somewhere new: start over there, camera included.

@@ -148,9 +148,11 @@ private:
     void updateLean(float dt, float input);
     void land(float downSpeed);
 
-    PlayerInput* input_ = nullptr;  // non-owning: on the same object, looked up each step
-    float height_ = 2.0f;           // current capsule height
-    Vec3 lastLocal_{0, 0, 0};       // where the walker left the object (local position)
+    PlayerInput* input_ = nullptr;   // non-owning: on the same object, looked up each step
+    PhysicsWorld* world_ = nullptr;  // non-owning: the engine's service, refreshed each step
+    QueryIgnore ignore_;             // the body's own colliders, refreshed each step
+    float height_ = 2.0f;            // current capsule height
+    Vec3 lastLocal_{0, 0, 0};        // where the walker left the object (local position)
     bool placed_ = false;
     float fallTop_ = 0;  // highest point of the current airborne phase
     bool airborne_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/anim/Animator.h"
 #include "platform/core/Codecs.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -161,8 +162,12 @@ void PlayerWeaponSet::shoot(WeaponSlot& w) {
             (void)ObjectPool::of(e).placeDecal(hit.point, hit.normal, hit.object);
         }
     }
-    if (CameraRig* rig = CameraRig::main(e))
+    if (CameraRig* rig = CameraRig::main(e)) {
         if (LookControl* look = rig->lookControl.get()) look->addRecoil(w.recoil, 0);
+        // The camera's own kick, when its animator has one.
+        if (Animator* a = rig->getComponent<Animator>(); a && a->controllerFile())
+            a->setTrigger("Recoil");
+    }
 }
 
 Routine PlayerWeaponSet::meleeStrike(Ref<WeaponSlot> weapon) {

@@ -5,6 +5,7 @@
 #include "platform/playerkit/FadingDecal.h"
 #include "platform/playerkit/LookControl.h"
 #include "platform/playerkit/LookSettings.h"
+#include "platform/playerkit/NpcKitComponents.h"
 #include "platform/playerkit/ObjectPool.h"
 #include "platform/playerkit/OriginShifter.h"
 #include "platform/playerkit/PlayerAim.h"
@@ -42,6 +43,7 @@ void registerPlayerkitComponents() {
     r.add<StuckProjectile>("StuckProjectile");
     r.add<UseTarget>("UseTarget");
     r.add<LookSettings>("LookSettings");
+    registerNpcKitComponents();
 }
 
 }  // namespace heist

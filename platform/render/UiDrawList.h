@@ -32,16 +32,20 @@ Color buttonTint(Color base, ButtonLook look);
 
 struct UiItem {
     UiItemKind kind = UiItemKind::Rect;
-    UiRect rect;                          ///< screen pixels, origin bottom-left
-    Color color;                          ///< tint, already including the button look
+    UiRect rect;  ///< screen pixels, origin bottom-left
+    /// Tint, already including the button look, the groups' opacity and any fade.
+    Color color;
     std::string text;                     ///< Text: the string; Picture: the path under content/
     float fontPixels = 0;                 ///< Text: em size in screen pixels
     TextAlign align = TextAlign::Center;  ///< Text
+    Color outline{0, 0, 0, 0};            ///< Text: rim colour (alpha 0: none)
+    float outlinePixels = 0;              ///< Text: rim width in screen pixels
     bool preserveAspect = false;          ///< Picture
     float slice = 0;       ///< Picture: nine-slice border in picture pixels (0: none)
     float sliceScale = 1;  ///< Picture: screen pixels per picture pixel of that border
     bool catchesPointer = false;
-    const UiElement* element = nullptr;  ///< valid during the frame it was built in
+    /// Valid during the frame it was built in; null for what a hidden panel leaves fading out.
+    const UiElement* element = nullptr;
 };
 
 /// One textured quad: a screen rectangle and the part of the picture on it, (s0, t0) its
@@ -58,11 +62,19 @@ struct UiQuad {
 std::vector<UiQuad> nineSlice(const UiRect& rect, float slice, float scale, float pictureW,
                               float pictureH);
 
+/// The picture a skinned button shows in `look`: "<set>_normal.png" and so on.
+std::string skinPicture(const std::string& set, ButtonLook look);
+
 class UiDrawList {
 public:
+    /// Keep drawing what a hidden panel with a fade showed, fading out over the panel's fade
+    /// time, above everything else and out of the pointer's reach (the screen's list; layouts
+    /// built for input leave it off).
+    bool fadeOutHidden = false;
+
     /// Lays out every running canvas of `engine`. `hovered`, `pressed` and `focused` (the
     /// keyboard and gamepad focus, drawn with an outline) give the buttons' looks; any may be
-    /// null.
+    /// null. Fades follow the engine's real time.
     void build(Engine& engine, const UiButton* hovered = nullptr, const UiButton* pressed = nullptr,
                const UiButton* focused = nullptr);
     const std::vector<UiItem>& items() const { return items_; }
@@ -78,8 +90,30 @@ private:
         const UiButton* pressed;
         const UiButton* focused;
     };
-    void walk(const SceneObject& o, float canvasScale, const Looks& looks);
+    struct Walk {
+        float scale;    // canvas pixels to screen pixels (the groups' scale included)
+        float alpha;    // opacity of the groups and fades above
+        bool inFading;  // inside a panel with a fade (its items are kept as one)
+    };
+    void walk(const SceneObject& o, Walk w);
+    void addButton(const UiButton& button, const SceneObject& o, const Walk& w);
+    void endFades();
+
+    struct Fading {
+        const void* panel;
+        float seconds;
+        std::vector<UiItem> items;
+    };
+    struct Ghost {
+        double since;
+        float seconds;
+        std::vector<UiItem> items;
+    };
     std::vector<UiItem> items_;
+    Looks looks_{};
+    double now_ = 0;
+    std::vector<Fading> fading_, lastFading_;
+    std::vector<Ghost> ghosts_;
 };
 
 }  // namespace heist

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -31,6 +32,24 @@ std::string word(std::string& rest) {
     std::string w = rest.substr(0, sp);
     rest = sp == std::string::npos ? std::string() : trim(rest.substr(sp + 1));
     return w;
+}
+
+// Reads "<control name> <value>" off `rest`. Control names may hold blanks ("Mouse X", "Next
+// Weapon"): when the word after the first is no value, the name runs up to the last word.
+// Words left over stay in `rest` (for the trailing-word check).
+template <class IsValue>
+void controlName(std::string& rest, std::string& name, std::string& value, IsValue isValue) {
+    std::string probe = rest;
+    name = word(probe);
+    value = word(probe);
+    if (probe.empty() || isValue(value)) {
+        rest = probe;
+        return;
+    }
+    const std::size_t sp = rest.find_last_of(" \t");
+    name = trim(rest.substr(0, sp));
+    value = rest.substr(sp + 1);
+    rest.clear();
 }
 
 // Object paths may contain blanks: a path runs up to the next word that looks like
@@ -79,6 +98,7 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
         std::string t = word(rest);
         if (!parseNumber(t, a.time) || a.time < 0)
             return fail("expected a time in seconds, got '" + t + "'");
+        a.text = rest;  // the action without its time (replays keep it)
         std::string verb = word(rest);
         if (verb == "click") {
             a.kind = ScriptAction::Kind::Click;
@@ -147,16 +167,16 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
             if (!rest.empty()) return trailing(verb, rest);
         } else if (verb == "axis") {
             a.kind = ScriptAction::Kind::Axis;
-            a.target = word(rest);
-            a.value = word(rest);
             double v = 0;
+            controlName(rest, a.target, a.value,
+                        [&](const std::string& w) { return parseNumber(w, v); });
             if (a.target.empty() || !parseNumber(a.value, v))
                 return fail("axis needs: <name> <value>");
             if (!rest.empty()) return trailing(verb, rest);
         } else if (verb == "button") {
             a.kind = ScriptAction::Kind::Button;
-            a.target = word(rest);
-            a.value = word(rest);
+            controlName(rest, a.target, a.value,
+                        [](const std::string& w) { return w == "down" || w == "up"; });
             if (a.target.empty() || (a.value != "down" && a.value != "up"))
                 return fail("button needs: <name> down|up");
             if (!rest.empty()) return trailing(verb, rest);
@@ -181,12 +201,28 @@ std::optional<Script> Script::parse(const std::string& text, const std::string& 
                     return fail("load: scene number " + first + " is out of range");
                 if (!rest.empty()) return trailing(verb, rest);
             }
+        } else if (verb == "print") {
+            a.kind = ScriptAction::Kind::Print;
+            if (rest.empty()) return fail("print needs: <object path> [<Component>.<field>]");
+            // The last word names a field when it reads Component.field (no '/'); the path
+            // before it may hold blanks.
+            std::size_t sp = rest.find_last_of(" \t");
+            std::string last = sp == std::string::npos ? rest : rest.substr(sp + 1);
+            std::size_t dot = last.find('.');
+            if (sp != std::string::npos && dot != std::string::npos && dot > 0 &&
+                dot + 1 < last.size() && last.find('/') == std::string::npos) {
+                a.target = trim(rest.substr(0, sp));
+                a.component = last.substr(0, dot);
+                a.op = last.substr(dot + 1);
+            } else {
+                a.target = rest;
+            }
         } else if (verb == "quit") {
             a.kind = ScriptAction::Kind::Quit;
             if (!rest.empty()) return trailing(verb, rest);
         } else {
             return fail("unknown action '" + verb +
-                        "' (click, call, set, timescale, axis, button, tap, load, quit)");
+                        "' (click, call, set, timescale, axis, button, tap, load, print, quit)");
         }
         script.actions_.push_back(std::move(a));
     }
@@ -213,6 +249,7 @@ int Script::runDue(Engine& engine, double runTime) {
         tapHeld_ = false;
     }
     while (next_ < actions_.size() && actions_[next_].time <= runTime + 1e-9) {
+        engine.noteScriptAction(actions_[next_].text);
         if (!execute(engine, actions_[next_], name_)) ++failures_;
         if (actions_[next_].kind == ScriptAction::Kind::Tap) tapHeld_ = true;
         ++next_;
@@ -313,6 +350,32 @@ bool Script::execute(Engine& engine, const ScriptAction& a, const std::string& n
         case ScriptAction::Kind::Quit:
             engine.requestQuit(0);
             return true;
+        case ScriptAction::Kind::Print: {
+            SceneObject* o = engine.findByPath(a.target);
+            if (!o) return fail("print: no object at '" + a.target + "'");
+            if (a.component.empty()) {
+                // Rounded to the hundredths printed, so a value a hair below zero prints as 0.
+                auto tidy = [](float v) {
+                    return std::round(static_cast<double>(v) * 100) / 100 + 0.0;
+                };
+                const Vec3 p = o->position();
+                const Vec3 r = eulerDegreesFromQuat(o->rotation());
+                char buf[160];
+                std::snprintf(buf, sizeof buf, " at (%.2f, %.2f, %.2f) rotation (%.2f, %.2f, %.2f)",
+                              tidy(p.x), tidy(p.y), tidy(p.z), tidy(r.x), tidy(r.y), tidy(r.z));
+                Log::trace(a.target + buf);
+                return true;
+            }
+            ScriptComponent* c = o->getComponent(a.component);
+            if (!c) return fail("print: no " + a.component + " on '" + a.target + "'");
+            const FieldInfo* f = c->type().field(a.op);
+            if (!f) return fail("print: " + a.component + " has no field '" + a.op + "'");
+            if (!f->read)
+                return fail("print: " + a.component + "." + a.op + " (" + f->typeName +
+                            ") cannot be read as text");
+            Log::trace(a.target + " " + a.component + "." + a.op + " = " + f->read(*c));
+            return true;
+        }
     }
     return true;
 }

@@ -5,10 +5,13 @@
 //   <t> call <object path | *> <Component>.<op> [arg]   an operation by name (* = first running)
 //   <t> set <key> int|float|string <value>          a SettingsStore write
 //   <t> timescale <x>
-//   <t> axis <name> <value>      /  <t> button <name> down|up      input
+//   <t> axis <name> <value>      /  <t> button <name> down|up      input (names may hold
+//                                blanks: "Mouse X")
 //   <t> tap <x> <y>              a pointer press there, released on the next frame (screen
 //                                pixels, origin bottom-left): reaches whatever button is there
 //   <t> load <scene index or name>                  a synchronous scene load
+//   <t> print <object path> [<Component>.<field>]    logs the object's world position and
+//                                rotation, or one field read through the registry
 //   <t> quit
 //
 // <t> is seconds of run time (frames x 1/fps since the start), which goes on while the game
@@ -23,7 +26,7 @@ namespace heist {
 class Engine;
 
 struct ScriptAction {
-    enum class Kind { Click, Call, Set, TimeScale, Axis, Button, Tap, Load, Quit };
+    enum class Kind { Click, Call, Set, TimeScale, Axis, Button, Tap, Load, Quit, Print };
     double time = 0;
     Kind kind = Kind::Click;
     int line = 0;
@@ -33,6 +36,7 @@ struct ScriptAction {
     std::string type;   ///< set: int|float|string
     std::string value;  ///< argument / value text
     bool hasValue = false;
+    std::string text;  ///< the line as written, without its time
 };
 
 class Script {

@@ -28,7 +28,10 @@ void TextLabel::reflect(TypeBuilder<TextLabel>& t) {
         .field("color", &TextLabel::color)
         .field("fontSize", &TextLabel::fontSize)
         .range(1, 1000)
-        .field("align", &TextLabel::align);
+        .field("align", &TextLabel::align)
+        .field("outline", &TextLabel::outline)
+        .field("outlineWidth", &TextLabel::outlineWidth)
+        .range(0, 32);
 }
 
 void ImageView::setPicture(std::string path) {

@@ -18,6 +18,10 @@ public:
     Color color = Color::white();
     float fontSize = 32;  ///< canvas pixels
     TextAlign align = TextAlign::Center;
+    /// A rim drawn around every glyph, so the text reads over any background (HUD text over
+    /// the world); alpha 0: none.
+    Color outline{0, 0, 0, 0};
+    float outlineWidth = 2;  ///< canvas pixels
 
     /// Sets the text; a visible label whose text changes reports it in headless runs.
     void setText(std::string value);

@@ -28,8 +28,12 @@ void UiButton::reflect(TypeBuilder<UiButton>& t) {
         .field("onClick", &UiButton::onClick)
         .field("color", &UiButton::color)
         .field("caption", &UiButton::caption)
+        .field("fontSize", &UiButton::fontSize)
+        .range(1, 1000)
         .field("picture", &UiButton::picture)
-        .field("slice", &UiButton::slice);
+        .field("slice", &UiButton::slice)
+        .field("icon", &UiButton::icon)
+        .field("accent", &UiButton::accent);
 }
 
 }  // namespace heist

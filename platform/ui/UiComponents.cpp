@@ -5,6 +5,8 @@
 #include "platform/ui/KeyShortcut.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiButton.h"
+#include "platform/ui/UiGroup.h"
+#include "platform/ui/UiSkin.h"
 
 namespace heist {
 
@@ -23,6 +25,8 @@ void registerUiComponents() {
     r.add<ImageView>("ImageView");
     r.add<UiButton>("UiButton");
     r.add<KeyShortcut>("KeyShortcut");
+    r.add<UiGroup>("UiGroup");
+    r.add<UiSkin>("UiSkin");
 }
 
 void installUi(Engine& engine) {

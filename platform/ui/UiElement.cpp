@@ -5,6 +5,7 @@
 #include "platform/core/Codecs.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/ui/UiGroup.h"
 
 namespace heist {
 
@@ -21,13 +22,17 @@ void UiElement::setCentered(Vec2 anchor, Vec2 size) {
     offsetMax = size * 0.5f;
 }
 
+float UiElement::pixelScale() const {
+    const Canvas* canvas = object().getComponentInParent<Canvas>();
+    return (canvas ? canvas->scale() : 1.f) * UiGroup::scaleAt(object());
+}
+
 UiRect UiElement::screenRect() const {
     // The parent rectangle: the nearest UiElement above, else the screen (or its safe area).
     const SceneObject* p = object().parent();
     const UiElement* parentEl = nullptr;
     for (; p && !parentEl; p = p->parent()) parentEl = p->getComponent<UiElement>();
-    const Canvas* canvas = object().getComponentInParent<Canvas>();
-    float scale = canvas ? canvas->scale() : 1.f;
+    const float scale = pixelScale();
     UiRect base;
     if (parentEl) {
         base = parentEl->screenRect();
@@ -85,10 +90,22 @@ void Canvas::reflect(TypeBuilder<Canvas>& t) {
 }
 
 void Panel::reflect(TypeBuilder<Panel>& t) {
-    t.base<UiElement>().field("color", &Panel::color);
+    t.base<UiElement>()
+        .field("color", &Panel::color)
+        .field("picture", &Panel::picture)
+        .field("slice", &Panel::slice)
+        .range(0, 4096)
+        .field("fade", &Panel::fade)
+        .range(0, 10);
+}
+
+float Panel::fadeIn(double now) const {
+    if (!(fade > 0)) return 1;
+    return static_cast<float>(std::clamp((now - shownAt_) / fade, 0.0, 1.0));
 }
 
 void Panel::onEnable() {
+    shownAt_ = engine().time().realTime;
     Log::trace("shows " + object().path());
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 // UI layout: every UI component is a UiElement with a rectangle anchored in its parent's.
 //
@@ -26,6 +27,9 @@ public:
 
     /// Rectangle on screen, resolved through the parent elements and the canvas.
     UiRect screenRect() const;
+    /// Screen pixels per canvas pixel of this element's offsets: the canvas's scale times the
+    /// scale of the UiGroups it lies in.
+    float pixelScale() const;
     /// Sets anchors to a point and the size around it (a fixed-size element).
     void setCentered(Vec2 anchor, Vec2 size);
 
@@ -52,9 +56,25 @@ public:
 class Panel : public UiElement {
 public:
     Color color{0, 0, 0, 0};
+    /// A skin picture under content/ ("ui/skin/panel.png") drawn tinted by `color` instead of
+    /// the flat rectangle; empty: the rectangle.
+    std::string picture;
+    /// Nine-slice border of `picture` in its own pixels (see ImageView::slice).
+    float slice = 0;
+    /// Real seconds over which the panel and everything on it fades in when it shows, and out
+    /// when it hides; 0: at once. Only the picture fades: the panel is there (its buttons take
+    /// clicks, headless runs report it) from the moment it shows until the moment it hides.
+    float fade = 0;
+
+    /// How far the fade-in has come at real time `now`: 0 just shown .. 1 done.
+    float fadeIn(double now) const;
+
     void onEnable() override;
     void onDisable() override;
     static void reflect(TypeBuilder<Panel>& t);
+
+private:
+    double shownAt_ = -1e9;
 };
 
 }  // namespace heist

@@ -23,7 +23,9 @@ GlRenderer::GlRenderer(Engine& engine, const std::string& contentDir)
       models_(contentDir),
       textures_(std::make_unique<GlTextures>(contentDir)),
       scene_(std::make_unique<SceneRenderer>(*textures_, models_)),
-      ui_(std::make_unique<UiRenderer>(*textures_)) {}
+      ui_(std::make_unique<UiRenderer>(*textures_)) {
+    uiList_.fadeOutHidden = true;  // hidden panels fade out on screen
+}
 
 GlRenderer::~GlRenderer() = default;
 

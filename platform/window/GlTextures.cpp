@@ -4,6 +4,7 @@
 #include <stb_image.h>
 
 #include "platform/core/Log.h"
+#include "platform/render/PixelImage.h"
 
 namespace heist {
 
@@ -16,6 +17,7 @@ GlTextures::~GlTextures() {
     for (auto& [k, t] : colorPictures_) del(t);
     for (auto& [k, t] : modelColorImages_) del(t);
     for (auto& [k, t] : atlases_) del(t);
+    for (auto& [k, m] : memory_) del(m.texture);
     del(white_);
 }
 
@@ -38,6 +40,7 @@ GlTexture GlTextures::upload(const unsigned char* rgba, int w, int h, bool repea
 }
 
 const GlTexture* GlTextures::picture(const std::string& relativePath) {
+    if (PixelImage::isMemoryPath(relativePath)) return memoryPicture(relativePath);
     auto it = pictures_.find(relativePath);
     if (it != pictures_.end()) return it->second.id ? &it->second : nullptr;
     std::string full = (!relativePath.empty() && relativePath[0] == '/')

@@ -2,6 +2,7 @@
 // Textures on the GPU: pictures from content/ (PNG, JPEG, ... through stb_image), decoded model
 // pictures, font atlases and a plain white texel for untextured drawing. Needs a current GL
 // context for every call.
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -23,7 +24,8 @@ public:
     GlTextures& operator=(const GlTextures&) = delete;
 
     /// A picture by path under the content directory; null when it cannot be read (logged
-    /// once per path).
+    /// once per path). A "memory:" path names a PixelImage: it is uploaded again whenever its
+    /// version has changed, and draws nothing while no such image lives.
     const GlTexture* picture(const std::string& relativePath);
     /// The same picture as a colour map of the 3D scene: stored as sRGB, so that sampling it
     /// gives linear colour (light is added up in linear space). UI drawing uses picture().
@@ -36,6 +38,11 @@ public:
     const GlTexture& white();
 
 private:
+    struct MemoryTexture {
+        GlTexture texture;
+        std::uint64_t version = 0;
+    };
+    const GlTexture* memoryPicture(const std::string& path);
     GlTexture upload(const unsigned char* rgba, int w, int h, bool repeat, bool srgb = false);
     std::string contentDir_;
     std::map<std::string, GlTexture> pictures_;
@@ -43,6 +50,7 @@ private:
     std::map<std::pair<const ModelData*, int>, GlTexture> modelImages_;
     std::map<std::pair<const ModelData*, int>, GlTexture> modelColorImages_;
     std::map<const FontSize*, GlTexture> atlases_;
+    std::map<std::string, MemoryTexture> memory_;
     GlTexture white_;
 };
 

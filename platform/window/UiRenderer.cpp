@@ -103,7 +103,7 @@ void UiRenderer::flush() {
 }
 
 void UiRenderer::text(const std::string& s, float pixels, const UiRect& r, HAlign align,
-                      const Color& c, VAlign valign) {
+                      const Color& c, VAlign valign, const Color& outline, float outlinePixels) {
     Font* font = Font::defaultFont();
     if (!font || s.empty() || pixels <= 0) return;
     const FontSize& fs = font->size(pixels);
@@ -112,6 +112,16 @@ void UiRenderer::text(const std::string& s, float pixels, const UiRect& r, HAlig
     glyphs_.clear();
     font->layout(s, pixels, r.x, r.y, r.w, r.h, align, glyphs_, valign);
     useTexture(atlas->id, &fs);
+    if (outline.a > 0 && outlinePixels > 0) {
+        // The rim: the glyphs again in the outline colour, shifted round a circle beneath.
+        const float d = outlinePixels, e = outlinePixels * 0.7071f;
+        const float offsets[8][2] = {{d, 0}, {-d, 0}, {0, d},  {0, -d},
+                                     {e, e}, {-e, e}, {e, -e}, {-e, -e}};
+        for (const auto& o : offsets)
+            for (const GlyphQuad& g : glyphs_)
+                quad(g.x0 + o[0], g.y0 + o[1], g.x1 + o[0], g.y1 + o[1], g.s0, g.t0, g.s1, g.t1,
+                     outline);
+    }
     for (const GlyphQuad& g : glyphs_) quad(g.x0, g.y0, g.x1, g.y1, g.s0, g.t0, g.s1, g.t1, c);
 }
 
@@ -165,7 +175,8 @@ int UiRenderer::draw(const UiDrawList& list, const std::vector<GuiLabel>& labels
                 break;
             }
             case UiItemKind::Text:
-                text(it.text, it.fontPixels, r, toHAlign(it.align), it.color);
+                text(it.text, it.fontPixels, r, toHAlign(it.align), it.color, VAlign::Middle,
+                     it.outline, it.outlinePixels);
                 break;
         }
     }

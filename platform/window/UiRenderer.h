@@ -30,7 +30,8 @@ private:
     void useTexture(unsigned id, const FontSize* atlas = nullptr);
     void rect(const UiRect& r, const Color& c);
     void text(const std::string& s, float pixels, const UiRect& r, HAlign align, const Color& c,
-              VAlign valign = VAlign::Middle);
+              VAlign valign = VAlign::Middle, const Color& outline = Color{0, 0, 0, 0},
+              float outlinePixels = 0);
     void flush();
 
     GlTextures& textures_;

@@ -18,11 +18,13 @@
 #include "platform/core/Interrupt.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainLoopPulse.h"
+#include "platform/input/ControlMap.h"
 #include "platform/input/Cursor.h"
 #include "platform/input/InputMap.h"
 #include "platform/input/SdlInput.h"
 #include "platform/input/UiNavigator.h"
 #include "platform/input/UiPointer.h"
+#include "platform/touchinput/TouchInput.h"
 #include "platform/window/GlOffscreenTarget.h"
 #include "platform/window/GlRenderer.h"
 #include "platform/window/GlWindow.h"
@@ -118,10 +120,14 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
     }
     Log::info("windowed run: " + window.glDescription());
 
-    SdlInput input(opts.dataDir.empty()
-                       ? InputMap::defaults()
-                       : InputMap::loadOrCreate(
-                             (std::filesystem::path(opts.dataDir) / "input.yaml").string()));
+    // The game may have read the control map already (the options rebind through it); a bare
+    // engine reads it here. Players find the file written for them to edit.
+    ControlMap& controls = ControlMap::install(engine);
+    if (controls.path().empty() && !opts.dataDir.empty())
+        controls.load((std::filesystem::path(opts.dataDir) / "input.yaml").string());
+    controls.writeIfMissing();
+    SdlInput input;
+    input.setControlMap(&controls);
     UiPointer::install(engine);
     UiNavigator::install(engine);
     RendererAttachment attach(engine, opts.contentDir);
@@ -192,6 +198,18 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
                     }
                     input.handleEvent(e);
                     break;
+                case SDL_FINGERDOWN:
+                case SDL_FINGERUP:
+                case SDL_FINGERMOTION: {
+                    // Fingers reach the on-screen controls; SDL also turns the first one into
+                    // mouse events, which the menus use.
+                    const Vec2 px{e.tfinger.x * static_cast<float>(engine.screen().width),
+                                  (1 - e.tfinger.y) * static_cast<float>(engine.screen().height)};
+                    TouchInput::install(engine).feedFinger(
+                        static_cast<long long>(e.tfinger.fingerId), px, e.type != SDL_FINGERUP);
+                    input.handleEvent(e);
+                    break;
+                }
                 default:
                     input.handleEvent(e);
                     break;
@@ -212,10 +230,15 @@ int runWindowed(Engine& engine, const WindowOptions& opts, const FrameHook& perF
 
         syncSize();
         attach.renderer().drawing = !nowPaused;  // nothing is shown in the background
-        input.apply(engine.input());
-        if (perFrame) perFrame(engine, runSeconds);
-        if (engine.quitRequested()) break;
-        engine.step(dt);
+        if (opts.replayStep) {
+            // A recording plays itself: the player's devices do not reach the game.
+            if (!nowPaused && !opts.replayStep(engine)) break;
+        } else {
+            input.apply(engine.input());
+            if (perFrame) perFrame(engine, runSeconds);
+            if (engine.quitRequested()) break;
+            engine.step(dt);
+        }
         runSeconds += std::min(dt, static_cast<double>(Time::maxDelta));
         if (!nowPaused) window.swap();
         MainLoopPulse::frameDone(engine);

@@ -31,6 +31,10 @@ struct WindowOptions {
     std::string dataDir;
     /// Opens a sound device for the engine's audio service, if it has one.
     bool sound = true;
+    /// Playing back a recording: called once a window frame instead of feeding the devices'
+    /// input and stepping the engine (it steps the engine itself, by the recorded duration).
+    /// The window closes when it returns false.
+    std::function<bool(Engine&)> replayStep;
 };
 
 struct ScreenshotOptions {

@@ -145,12 +145,16 @@ TEST(ClickHouseDelivery, KillsAtRandomMomentsLoseNoSafeEventAndDuplicateNone) {
             }
         }
         ::close(safe[1]);
+        // The kill comes at a random moment after the first synced batch, however slow the
+        // machine: a fixed delay alone could kill the child before anything was safe.
+        std::uint64_t safeEvents = 0;
+        for (std::uint64_t n = 0; safeEvents <= 100 && ::read(safe[0], &n, sizeof n) == sizeof n;)
+            safeEvents = n;
         std::this_thread::sleep_for(
-            std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 700)(random)));
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 600)(random)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
-        std::uint64_t safeEvents = 0;
         for (std::uint64_t n = 0; ::read(safe[0], &n, sizeof n) == sizeof n;) safeEvents = n;
         ::close(safe[0]);
 

@@ -23,6 +23,7 @@
 
 #include "platform/analytics_sdk/ClickHouseClient.h"
 #include "platform/analytics_sdk/EventRecord.h"
+#include "tests/support/ChildProcess.h"
 
 namespace heist::test {
 
@@ -68,26 +69,6 @@ inline std::vector<std::uint64_t> range(std::uint64_t first, std::uint64_t last)
     std::vector<std::uint64_t> out;
     for (std::uint64_t i = first; i <= last; ++i) out.push_back(i);
     return out;
-}
-
-/// Runs `body` in a forked child; returns the raw wait status. The child ends with
-/// `_exit(body())` and never returns into the test framework; a body may also kill itself.
-inline int runInChild(const std::function<int()>& body) {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        int code = 98;
-        try {
-            code = body();
-        } catch (...) {
-            code = 99;
-        }
-        std::fflush(nullptr);
-        _exit(code);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
 }
 
 /// Waits (real time) until `done` holds; false after `seconds`. For the background threads.

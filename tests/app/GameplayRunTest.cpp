@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "ads/AdsManager_QT.h"
 #include "app/Game.h"
@@ -347,6 +348,34 @@ TEST_F(Game, ASinkThatCannotWriteIsLoggedAndTheGameGoesOn) {
     EXPECT_EQ(log.count("Analytics: Error in Analytics: "), 3);
     EXPECT_TRUE(showing("Canvas/FailedScreen"));
     EXPECT_GE(lineIndex("level  GP_Pause_Home"), 0);
+}
+
+// The demo walk of content/demo: from mission 0's spawn point on foot, through the front door,
+// into the electronics shop; `print` shows where he ended up.
+TEST_F(Game, TheDemoWalkTakesThePlayerIntoTheElectronicsShop) {
+    start();
+    std::ifstream in(defaultContentDir() + "/demo/electronics_shop.script");
+    ASSERT_TRUE(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    script(text.str(), 15.5);
+    const int at = lineIndex("Player at (");
+    ASSERT_GE(at, 0);
+    int last = at;
+    for (int i = at; i < static_cast<int>(log.lines().size()); ++i)
+        if (log.lines()[static_cast<std::size_t>(i)].text.find("Player at (") != std::string::npos)
+            last = i;
+    float x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(log.lines()[static_cast<std::size_t>(last)].text.c_str(),
+                          "Player at (%f, %f, %f)", &x, &y, &z),
+              3)
+        << log.lines()[static_cast<std::size_t>(last)].text;
+    // The shop's floor: 12 m along the street (z -12 .. 0), from the front wall at x 42 in.
+    EXPECT_GT(x, 43);
+    EXPECT_LT(x, 53);
+    EXPECT_GT(z, -12);
+    EXPECT_LT(z, 0);
+    EXPECT_NEAR(y, 0.15f + 1.02f, 0.1f) << "standing on the shop's floor";
 }
 
 }  // namespace

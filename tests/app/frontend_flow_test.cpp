@@ -183,9 +183,8 @@ TEST_F(FrontendFlow, WebPagesOpenLocallyAndQuitEndsTheRunCleanly) {
         click(std::string(kMain) + "/" + button);
         EXPECT_TRUE(log.contains(std::string("opens web page ") + url)) << button;
     }
-    // Free coins come from watching a rewarded video; until videos pay out, the button is
-    // not there to grant coins for nothing.
-    EXPECT_FALSE(shown(std::string(kMain) + "/FreeCoins"));
+    // "+200 coins" asks for a rewarded video: nothing is granted before one has been watched.
+    click(std::string(kMain) + "/FreeCoins");
     EXPECT_EQ(text(std::string(kMain) + "/Coins/Amount"), "500");
     click(std::string(kMain) + "/Quit");
     EXPECT_TRUE(engine->quitRequested());

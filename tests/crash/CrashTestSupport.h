@@ -18,6 +18,7 @@
 #include "platform/crash/CrashReporter.h"
 #include "platform/crash/CrashStore.h"
 #include "platform/crash/LogRing.h"
+#include "tests/support/ChildProcess.h"
 
 namespace heist::test {
 
@@ -59,26 +60,6 @@ inline std::vector<std::string> entriesOf(const std::string& dir) {
     for (const auto& e : std::filesystem::directory_iterator(dir, ec))
         out.push_back(e.path().filename().string());
     return out;
-}
-
-/// Runs `body` in a forked child and returns the raw wait status; the child ends with
-/// `_exit(body())` and never returns into the test framework.
-inline int runInChild(const std::function<int()>& body) {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        int code = 98;
-        try {
-            code = body();
-        } catch (...) {
-            code = 99;
-        }
-        std::fflush(nullptr);
-        _exit(code);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
 }
 
 /// The reporter installed for one test, writing into a scratch data directory.

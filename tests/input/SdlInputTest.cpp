@@ -1,6 +1,10 @@
 // Events are made by hand: the mapping needs no window or device.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
+#include "platform/input/ControlMap.h"
 #include "platform/input/SdlInput.h"
 
 namespace heist::test {
@@ -163,6 +167,138 @@ TEST_F(Mapping, ARemappedFileTakesEffect) {
     sdl.handleEvent(key(SDL_SCANCODE_J, true));
     frame();
     EXPECT_TRUE(input.button("Jump"));
+}
+
+SDL_Event mouseMotion(int dx, int dy) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    return e;
+}
+
+// While the options wait for a binding, the next matching press goes to the control map and
+// not to the game; anything else behaves as usual.
+TEST_F(Mapping, ACaptureTakesTheNextMatchingPressAndKeepsItFromTheGame) {
+    using D = InputDevice;
+    struct Case {
+        const char* what;
+        D device;
+        bool axis;
+        std::vector<SDL_Event> events;
+        std::optional<CapturedInput> delivered;
+        std::function<bool(const Input&)> gameSaw;  // what the game sees that frame
+    } cases[] = {
+        {"a key",
+         D::Keyboard,
+         false,
+         {key(SDL_SCANCODE_SPACE, true)},
+         CapturedInput{D::Keyboard, "Space"},
+         [](const Input& in) { return !in.button("Jump"); }},
+        {"Escape, whatever device is waited for",
+         D::Gamepad,
+         false,
+         {key(SDL_SCANCODE_ESCAPE, true)},
+         CapturedInput{D::Keyboard, "Escape"},
+         [](const Input& in) { return !in.button("Cancel"); }},
+        {"a gamepad button",
+         D::Gamepad,
+         false,
+         {padButton(SDL_CONTROLLER_BUTTON_A, true)},
+         CapturedInput{D::Gamepad, "a"},
+         [](const Input& in) { return !in.button("Submit"); }},
+        {"a trigger for a button",
+         D::Gamepad,
+         false,
+         {padAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.9f)},
+         CapturedInput{D::Gamepad, "righttrigger"},
+         [](const Input& in) { return !in.button("Fire1"); }},
+        {"a stick is no button",
+         D::Gamepad,
+         false,
+         {padAxis(SDL_CONTROLLER_AXIS_LEFTX, 1)},
+         std::nullopt,
+         [](const Input& in) { return in.axis("Horizontal") > 0.9f; }},
+        {"a stick pushed a little",
+         D::Gamepad,
+         true,
+         {padAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0.3f)},
+         std::nullopt,
+         [](const Input&) { return true; }},
+        {"a stick pushed well over",
+         D::Gamepad,
+         true,
+         {padAxis(SDL_CONTROLLER_AXIS_RIGHTX, -0.8f)},
+         CapturedInput{D::Gamepad, "rightx", true},
+         [](const Input&) { return true; }},
+        {"a mouse button",
+         D::Mouse,
+         false,
+         {mouseButton(SDL_BUTTON_X1, true, 5, 5)},
+         CapturedInput{D::Mouse, "x1"},
+         [](const Input& in) { return !in.pointerPressed(); }},
+        {"a click while a key is waited for reaches the menu",
+         D::Keyboard,
+         false,
+         {mouseButton(SDL_BUTTON_LEFT, true, 5, 5)},
+         std::nullopt,
+         [](const Input& in) { return in.pointerPressed(); }},
+        {"the mouse moved a little",
+         D::Mouse,
+         true,
+         {mouseMotion(20, 5), mouseMotion(20, 0)},
+         std::nullopt,
+         [](const Input& in) { return in.axis("Mouse X") == 0; }},
+        {"the mouse moved well over",
+         D::Mouse,
+         true,
+         {mouseMotion(40, 5), mouseMotion(30, 0)},
+         CapturedInput{D::Mouse, "x", true},
+         [](const Input& in) { return in.axis("Mouse X") == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SdlInput fresh;
+        ControlMap controls;
+        fresh.setControlMap(&controls);
+        controls.beginCapture(c.device, c.axis);
+        for (const SDL_Event& e : c.events) fresh.handleEvent(e);
+        input.newFrame();
+        fresh.apply(input);
+        const auto got = controls.takeCaptured();
+        ASSERT_EQ(got.has_value(), c.delivered.has_value());
+        if (got) {
+            EXPECT_EQ(got->device, c.delivered->device);
+            EXPECT_EQ(got->name, c.delivered->name);
+            EXPECT_EQ(got->axis, c.delivered->axis);
+            EXPECT_FALSE(controls.capture()) << "one press ends the capture";
+        }
+        EXPECT_TRUE(c.gameSaw(input));
+        input = Input{};
+    }
+}
+
+TEST_F(Mapping, TheControlMapsChangesTakeEffectAtTheNextFrameAndHeldKeysLetGo) {
+    ControlMap controls;
+    sdl.setControlMap(&controls);
+    controls.beginCapture(InputDevice::Keyboard, false);
+    sdl.handleEvent(key(SDL_SCANCODE_J, true));  // taken by the capture
+    frame();
+    EXPECT_FALSE(input.button("Jump"));
+    InputMap m = controls.map();
+    ASSERT_EQ(rebind(m, {"Jump", SlotPart::Button}, *controls.takeCaptured()).outcome,
+              RebindOutcome::Bound);
+    controls.replace(m);
+    sdl.handleEvent(key(SDL_SCANCODE_J, false));
+    frame();
+    EXPECT_FALSE(input.button("Jump")) << "the release of the captured key does not stick";
+    sdl.handleEvent(key(SDL_SCANCODE_J, true));
+    frame();
+    EXPECT_TRUE(input.button("Jump"));
+    sdl.handleEvent(key(SDL_SCANCODE_J, false));
+    sdl.handleEvent(key(SDL_SCANCODE_SPACE, true));
+    frame();
+    EXPECT_FALSE(input.button("Jump")) << "Space is no longer Jump's";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The missions that end by level interactions, end to end on the real content: mission 0 (the
-// tool, the back door and the safe) and mission 4 (the stolen car driven to the garage).
+// tool, the back door, the safe and the way out down the alley) and mission 4 (the stolen car
+// driven to the garage).
 #include "platform/anim/AnimationPlayer.h"
 #include "platform/carkit/CarController.h"
 #include "tests/interactions/TownRun.h"
@@ -39,7 +40,13 @@ TEST_F(TownRun, MissionZeroBuyTheToolOpenTheBackDoorTakeTheCashAndWinOnce) {
     EXPECT_EQ(useAt(Vec3(52.47f, 0.7f, -9.8f)), safe);
     EXPECT_EQ(engine->settings().getInt("Item0"), 3) << "three cash bundles";
     EXPECT_EQ(useAt(Vec3(52.47f, 0.7f, -9.8f)), nullptr) << "an emptied safe is no longer used";
+    EXPECT_TRUE(showing("Missions/Night Shift/Level/Getaway")) << "the way out opens";
 
+    // Back out to the alley and down it to its south end.
+    run(2.5);
+    EXPECT_FALSE(showing("Canvas/CompleteScreen")) << "the cash alone does not win";
+    walk({{51.6f, -6}, {52.4f, -3}, {55.3f, -3}, {56, -12}, {56, -29.5f}});
+    EXPECT_FALSE(showing("Missions/Night Shift/Level/Getaway")) << "it wins once";
     run(2.5);
     EXPECT_TRUE(showing("Canvas/CompleteScreen"));
     EXPECT_EQ(engine->settings().getInt(keys::TotalCoinsEarned), 300) << "mission 0 pays 300";

@@ -10,6 +10,7 @@
 #include "app/Game.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/playerkit/PlayerWalker.h"
 #include "platform/render/Camera.h"
 #include "platform/runner/Script.h"
 #include "progress/SavedKeys.h"
@@ -54,9 +55,14 @@ struct TownRun : ::testing::Test {
         SceneObject* o = at(path);
         return o && o->activeInHierarchy();
     }
-    /// Walks the player's object through `points` (feet on the ground, y ignored) at 4 m/s.
+    /// Walks the player's object through `points` (feet on the ground, y ignored) at 4 m/s. The
+    /// routes are laid out for the interactions, not for a body: a player with the kit's walker
+    /// has it switched off meanwhile, so the object slides along the route and its capsule trips
+    /// every volume on the way.
     void walk(std::initializer_list<Vec2> points) {
         SceneObject& p = player->object();
+        PlayerWalker* walker = kit ? nullptr : player->playerWalker();
+        if (walker) walker->setEnabled(false);
         const float height = p.position().y;
         for (Vec2 to : points) {
             for (int guard = 0; guard < 60 * 60; ++guard) {
@@ -69,6 +75,7 @@ struct TownRun : ::testing::Test {
                 frame();
             }
         }
+        if (walker) walker->setEnabled(true);
     }
     /// Starts the gameplay scene on a fresh save holding `coins` and mission `mission`, with the
     /// scene's player (given the kit when the scene's own has none) and an eye to look through.

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "MissionScene.h"
+#include "platform/hudmarker/HudMarker.h"
+#include "platform/hudmarker/HudmarkerComponents.h"
 
 namespace heist::test {
 namespace {
 
-// Stand-ins for the marker kit the level model reaches by name and for the heist inventory.
-class HudMarker : public ScriptComponent {};
+// A stand-in for the heist inventory.
 class StoreInventory : public LootInventory {
 public:
     void CollectItems(int kind) override {
@@ -19,7 +20,7 @@ public:
 };
 
 void registerStandIns() {
-    TypeRegistry::global().add<HudMarker>("HudMarker");
+    registerHudmarkerComponents();
     TypeRegistry::global().add<StoreInventory>("StoreInventory");
 }
 
@@ -73,6 +74,28 @@ TEST(LevelModel, BlackMarketFromMissionOneOnWithItsMarkerOff) {
         EXPECT_EQ(market->activeInHierarchy(), mission > 0);
         EXPECT_EQ(marker->enabled(), mission == 0);
     }
+}
+
+TEST(LevelModel, TheMarkerNamedByTheModelIsTheOneSwitchedOffAndItsTypeIsChecked) {
+    registerStandIns();
+    SceneOptions o;
+    o.missionExtra = "          - name: Sign\n            components: [{type: HudMarker}]\n";
+    for (auto& m : o.missions) m.modelExtra = "            blackMarketMarker: ./Sign\n";
+    MissionRun run(o, selecting(2));
+    run.run(0.1);
+    EXPECT_FALSE(run.at("Missions/M2/Sign")->getComponent<HudMarker>()->enabled());
+    EXPECT_TRUE(run.at("Missions/M3/Sign")->getComponent<HudMarker>()->enabled());
+
+    // A marker reference to an object without one is a fault of the scene file.
+    o.missionExtra.clear();
+    for (auto& m : o.missions) m.modelExtra = "            blackMarketMarker: ./Spawn\n";
+    Engine engine;
+    SceneLoader loader("/nonexistent");
+    SceneObject* holder = engine.createObject("holder");
+    EXPECT_FALSE(loader.buildText(gameplayYaml(o), "gameplay.yaml", engine, *holder));
+    ASSERT_FALSE(loader.errors().empty());
+    EXPECT_NE(loader.errors()[0].find("has no HudMarker component"), std::string::npos)
+        << loader.errors()[0];
 }
 
 TEST(LevelModel, AddCarAddsTheCarOnlyInMissionFour) {

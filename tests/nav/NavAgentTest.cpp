@@ -48,6 +48,54 @@ TEST_F(WallTest, AgentWalksAroundTheWallAndStopsWithinTheArrivalRadius) {
     EXPECT_GT(glm::dot(a->object().forward(), Vec3(1, 0, 0)), 0.f);
 }
 
+// An agent that avoids nobody walks its path's corners without the crowd: the same way round
+// the wall, the same stop at the arrival radius, and back to the crowd (destination kept) when
+// it starts avoiding others.
+TEST_F(WallTest, AgentWithoutAvoidanceWalksRoundTheWallToo) {
+    NavAgent* a = addAgent("Walker", Vec3(-8, 0, 0));
+    a->setAvoidanceQuality(0);
+    a->setStoppingDistance(0.5f);
+    ASSERT_TRUE(a->isOnNavMesh());
+    const Vec3 goal(8, 0, 0);
+    ASSERT_TRUE(a->setDestination(goal));
+    EXPECT_TRUE(a->hasPath());
+    EXPECT_FALSE(a->pathPending());
+    EXPECT_GE(a->pathCorners().size(), 3u);
+    EXPECT_GT(a->remainingDistance(), 16.f);
+    float widest = 0, fastest = 0;
+    bool arrived = runUntil(
+        [&] {
+            Vec3 p = a->object().position();
+            widest = std::max(widest, std::abs(p.z));
+            fastest = std::max(fastest, glm::length(a->velocity()));
+            EXPECT_FALSE(std::abs(p.x) < 0.5f + 0.5f && std::abs(p.z) < 6.f)
+                << "inside the wall at " << p.x << "," << p.z;
+            return !a->hasPath();
+        },
+        20);
+    ASSERT_TRUE(arrived);
+    EXPECT_GT(widest, 6.f);
+    EXPECT_LE(fastest, a->speed() + 1e-3f);
+    runUntil([] { return false; }, 1);
+    const Vec3 stop = a->object().position();
+    const float d = glm::length(Vec3(stop.x - goal.x, 0, stop.z - goal.z));
+    EXPECT_LE(d, 0.5f + 0.05f);
+    EXPECT_LT(glm::length(a->velocity()), 0.01f);
+    EXPECT_GT(glm::dot(a->object().forward(), Vec3(1, 0, 0)), 0.f);
+
+    // Stopped: it keeps its path and stands; switched to avoiding, the crowd takes it on.
+    ASSERT_TRUE(a->setDestination(Vec3(-8, 0, 0)));
+    a->setStopped(true);
+    runUntil([] { return false; }, 1);
+    EXPECT_LT(glm::length(a->object().position() - stop), 0.05f);
+    EXPECT_TRUE(a->hasPath());
+    a->setStopped(false);
+    a->setAvoidanceQuality(2);
+    EXPECT_TRUE(a->hasPath());
+    EXPECT_TRUE(runUntil([&] { return !a->hasPath(); }, 20));
+    EXPECT_LT(glm::length(a->object().position() - Vec3(-8, 0, 0)), 0.6f);
+}
+
 TEST_F(WallTest, PathAndRemainingDistanceGoRoundTheWall) {
     std::vector<Vec3> corners;
     ASSERT_EQ(nav->findPath(Vec3(-8, 0, 0), Vec3(8, 0, 0), corners), NavPathStatus::Complete);

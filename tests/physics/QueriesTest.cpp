@@ -1,7 +1,9 @@
 // Ray casts (nearest and all hits), line casts and sphere casts.
 #include <cmath>
 #include <map>
+#include <random>
 
+#include "platform/physics/CapsuleCollider.h"
 #include "tests/physics/PhysicsTestSupport.h"
 
 namespace heist::test {
@@ -215,6 +217,106 @@ TEST_F(PhysicsTest, SphereCastReportsTheFirstColliderAndRespectsTheMask) {
     EXPECT_EQ(h.object, far);
     EXPECT_NEAR(h.distance, 7.25f, 0.001f);
     EXPECT_FALSE(world.sphereCast(Vec3(0), 0.25f, Vec3(0, 0, 1), 20, &h, layerBit(7)));
+}
+
+// The nearest hit of boxes, spheres and capsules, rotated, scaled and off centre, against the
+// geometry itself: the first point along the ray that lies inside a shape (the all-hits ray
+// too).
+TEST_F(PhysicsTest, NearestHitOfPrimitivesLiesWhereTheRayFirstEntersAShape) {
+    struct Shape {
+        SceneObject* o;
+        int kind;           // 0 box, 1 sphere, 2 capsule
+        Vec3 center, half;  // box half size, world units; sphere and capsule: radius in x
+        float halfLine = 0;
+        int axis = 1;
+    };
+    std::vector<Shape> shapes;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> u(-1, 1), pos(-8, 8), size(0.3f, 2.5f), deg(0, 360);
+    for (int i = 0; i < 40; ++i) {
+        SceneObject* o = make("Shape", Vec3(pos(rng), pos(rng) * 0.5f, pos(rng)));
+        o->setRotation(quatFromEulerDegrees(Vec3(deg(rng), deg(rng), deg(rng))));
+        const Vec3 sc(size(rng), size(rng), size(rng));
+        o->setLocalScale(sc);
+        Shape s{o, i % 3, Vec3(0), Vec3(0)};
+        if (s.kind == 0) {
+            const Vec3 sz(size(rng), size(rng), size(rng));
+            s.center = Vec3(u(rng), 0, 0);
+            box(o, sz)->setCenter(s.center);
+            s.half = sz * sc * 0.5f;
+        } else if (s.kind == 1) {
+            const float r = size(rng) * 0.5f;
+            sphere(o, r);
+            s.half.x = r * std::max({sc.x, sc.y, sc.z});
+        } else {
+            auto* c = o->addComponent<CapsuleCollider>();
+            const float r = size(rng) * 0.3f, h = size(rng) * 2;
+            s.axis = i % 2 == 0 ? 1 : (i % 5 == 0 ? 0 : 2);
+            s.center = Vec3(0, u(rng), 0);
+            c->setRadius(r);
+            c->setHeight(h);
+            c->setDirection(s.axis);
+            c->setCenter(s.center);
+            float radial = 0;
+            for (int k = 0; k < 3; ++k)
+                if (k != s.axis) radial = std::max(radial, sc[k]);
+            s.half.x = r * radial;
+            s.halfLine = std::max(h * sc[s.axis] - 2 * s.half.x, 0.f) / 2;
+        }
+        s.center *= sc;
+        shapes.push_back(s);
+    }
+    auto inside = [&](const Vec3& p) {
+        for (const Shape& s : shapes) {
+            const Vec3 c = s.o->position() + s.o->rotation() * s.center;
+            const Vec3 l = glm::inverse(s.o->rotation()) * (p - c);
+            if (s.kind == 0 && std::abs(l.x) <= s.half.x && std::abs(l.y) <= s.half.y &&
+                std::abs(l.z) <= s.half.z)
+                return true;
+            if (s.kind == 1 && glm::length(l) <= s.half.x) return true;
+            if (s.kind == 2) {
+                Vec3 q(0);
+                q[s.axis] = std::clamp(l[s.axis], -s.halfLine, s.halfLine);
+                if (glm::length(l - q) <= s.half.x) return true;
+            }
+        }
+        return false;
+    };
+    frame();
+    int hits = 0;
+    for (int i = 0; i < 150; ++i) {
+        const Vec3 from(pos(rng) * 1.5f, pos(rng), pos(rng) * 1.5f);
+        if (inside(from)) continue;
+        const Vec3 dir = glm::normalize(Vec3(pos(rng), pos(rng), pos(rng)) - from);
+        // The first entry, to a millimetre: 1 cm steps, then halving.
+        float entry = -1;
+        for (float t = 0.01f; t <= 30; t += 0.01f)
+            if (inside(from + dir * t)) {
+                float lo = t - 0.01f, hi = t;
+                while (hi - lo > 1e-4f) {
+                    const float mid = (lo + hi) / 2;
+                    (inside(from + dir * mid) ? hi : lo) = mid;
+                }
+                entry = hi;
+                break;
+            }
+        RaycastHit hit;
+        const bool got = world.raycast(from, dir, 30, &hit);
+        ASSERT_EQ(got, entry >= 0) << "ray " << i << " enters at " << entry;
+        if (!got) continue;
+        ++hits;
+        EXPECT_NEAR(hit.distance, entry, 2e-3f) << "ray " << i;
+        EXPECT_NEAR(glm::distance(hit.point, from + dir * hit.distance), 0, 1e-3f);
+        EXPECT_GT(glm::dot(hit.normal, -dir), -1e-3f) << "the normal faces the ray";
+        // Every hit of the all-hits ray is an entry into its shape; the nearest is this one.
+        float nearest = 1e9f;
+        for (const RaycastHit& h : world.raycastAll(from, dir, 30)) {
+            nearest = std::min(nearest, h.distance);
+            EXPECT_TRUE(inside(from + dir * (h.distance + 2e-3f))) << "ray " << i;
+        }
+        EXPECT_NEAR(nearest, entry, 2e-3f) << "ray " << i;
+    }
+    EXPECT_GT(hits, 40);
 }
 
 // Rays against a very large box (the town's ground is one of 320 x 350 m): Bullet's default

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
+
 namespace heist::test {
 
 class TempDir {
@@ -56,26 +58,6 @@ inline std::string readFile(const std::string& path) {
 
 inline void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-/// Runs `body` in a forked child and returns the raw wait status. The child ends with
-/// `_exit(body())`, so it never returns into the test framework; a body may also kill itself.
-inline int runInChild(const std::function<int()>& body) {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        int code = 98;
-        try {
-            code = body();
-        } catch (...) {
-            code = 99;
-        }
-        std::fflush(nullptr);
-        _exit(code);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
 }
 
 inline int exitCode(int status) {

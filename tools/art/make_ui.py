@@ -69,14 +69,16 @@ def rounded_mask(w, h, x0, y0, x1, y1, r):
     return m
 
 
-def panel(size=64):
+def panel(size=64, alpha=PANEL[3]):
+    """A panel; `alpha` 255 makes the solid one for dialogs that open over other dialogs."""
+    fill = PANEL[:3] + (alpha,)
     img = canvas(size, size)
     d = ImageDraw.Draw(img)
     d.rounded_rectangle(box(0, 0, size, size), radius=RADIUS * OVER, fill=PANEL_EDGE)
-    d.rounded_rectangle(box(2, 2, size - 2, size - 2), radius=(RADIUS - 2) * OVER, fill=PANEL)
+    d.rounded_rectangle(box(2, 2, size - 2, size - 2), radius=(RADIUS - 2) * OVER, fill=fill)
     # A faint lighter band along the top edge: light from above, as on the buttons.
-    d.rounded_rectangle(box(2, 2, size - 2, 8), radius=(RADIUS - 2) * OVER, fill=(34, 46, 70, 235))
-    d.rectangle(box(2, 6, size - 2, 10), fill=PANEL)
+    d.rounded_rectangle(box(2, 2, size - 2, 8), radius=(RADIUS - 2) * OVER, fill=(34, 46, 70, alpha))
+    d.rectangle(box(2, 6, size - 2, 10), fill=fill)
     return finish(img, size, size)
 
 
@@ -255,6 +257,7 @@ def main():
     os.makedirs(skin, exist_ok=True)
     os.makedirs(icons, exist_ok=True)
     panel().save(os.path.join(skin, "panel.png"), optimize=True)
+    panel(alpha=255).save(os.path.join(skin, "panel_solid.png"), optimize=True)
     for look, colours in BUTTON.items():
         button(colours, look == "pressed").save(os.path.join(skin, "button_%s.png" % look), optimize=True)
     for look, colours in ACCENT.items():

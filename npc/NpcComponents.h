@@ -1,0 +1,5 @@
+#pragma once
+namespace heist {
+/// Registers the guards' components (AI, SeenByLine).
+void registerNpcComponents();
+}  // namespace heist

@@ -1,0 +1,12 @@
+#include "platform/hudmarker/HudmarkerComponents.h"
+
+#include "platform/core/Registry.h"
+#include "platform/hudmarker/HudMarker.h"
+
+namespace heist {
+
+void registerHudmarkerComponents() {
+    TypeRegistry::global().add<HudMarker>("HudMarker");
+}
+
+}  // namespace heist
