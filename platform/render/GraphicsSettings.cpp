@@ -33,7 +33,7 @@ std::string GraphicsSettings::describe(RenderQuality q) {
         case AntiAliasing::None:
             return std::string(qualityName(q)) + " (no AA)";
         case AntiAliasing::PostFilter:
-            return std::string(qualityName(q)) + " (FXAA)";
+            return std::string(qualityName(q)) + " (edge AA)";
         case AntiAliasing::Multisample:
             return std::string(qualityName(q)) + " (4x MSAA)";
     }

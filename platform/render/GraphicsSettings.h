@@ -1,7 +1,7 @@
 #pragma once
 // GraphicsSettings: the graphics quality control of the settings dialog. Each press steps
 // the stored "GraphicsQuality" (RenderQuality.h) up or down; the renderer picks the new level
-// up on its next frame. The label reads the level and its anti-aliasing ("Default (FXAA)").
+// up on its next frame. The label reads the level and its anti-aliasing ("Default (edge AA)").
 #include "platform/core/Ref.h"
 #include "platform/core/Registry.h"
 #include "platform/core/ScriptComponent.h"
