@@ -709,6 +709,31 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
     glDisable(GL_BLEND);
 
     int calls = 0;
+    // The still geometry's depth first, colour untouched: the software rasteriser then shades
+    // each pixel the merged batches cover about once, instead of once for every surface drawn
+    // over it (the ground under a whole street, a facade behind a shop). Pushed back a little,
+    // so the shading pass's own depth always passes on the surface in front.
+    if (const GlShader* depth = shaders_.get({MeshPath::MergedDepth, false, false, false});
+        depth && !opaqueChunks_.empty()) {
+        auto g0 = std::chrono::steady_clock::now();
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.f, 2.f);
+        depth->use();
+        glUniformMatrix4fv(depth->uniform("uDepthViewProj"), 1, GL_FALSE,
+                           glm::value_ptr(viewProj_));
+        for (const auto& [d, index] : opaqueChunks_) {
+            const StaticChunk& c = chunks[static_cast<std::size_t>(index)];
+            const GpuChunk& g = chunkMesh(c);
+            glBindVertexArray(g.vao);
+            glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+            ++calls;
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g0)
+                     .count();
+    }
     for (const auto& [d, index] : opaqueChunks_) {
         int n = drawChunk(chunks[static_cast<std::size_t>(index)], night);
         calls += n;
