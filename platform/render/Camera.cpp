@@ -21,6 +21,12 @@ Mat4 Camera::projectionMatrix(float aspect) const {
     return glm::perspective(glm::radians(fov), aspect > 0 ? aspect : 1.f, n, f);
 }
 
+Mat4 Camera::viewModelProjection(float aspect) const {
+    float fov =
+        std::clamp(viewModelFieldOfView > 0 ? viewModelFieldOfView : fieldOfView, 1.f, 179.f);
+    return glm::perspective(glm::radians(fov), aspect > 0 ? aspect : 1.f, 0.01f, 20.f);
+}
+
 CameraRay Camera::screenPointToRay(Vec2 pixel, const Screen& screen) const {
     float w = static_cast<float>(std::max(screen.width, 1));
     float h = static_cast<float>(std::max(screen.height, 1));
@@ -54,7 +60,11 @@ void Camera::reflect(TypeBuilder<Camera>& t) {
     t.field("fieldOfView", &Camera::fieldOfView)
         .field("nearClip", &Camera::nearClip)
         .field("farClip", &Camera::farClip)
-        .field("backgroundColor", &Camera::backgroundColor);
+        .field("backgroundColor", &Camera::backgroundColor)
+        .field("viewModelLayer", &Camera::viewModelLayer)
+        .range(-1, 31)
+        .field("viewModelFieldOfView", &Camera::viewModelFieldOfView)
+        .range(0, 179);
 }
 
 }  // namespace heist

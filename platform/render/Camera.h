@@ -20,13 +20,25 @@ public:
     float fieldOfView = 60;  ///< vertical, degrees (clamped to 1..179 when used)
     float nearClip = 0.3f;   ///< world units, above 0
     float farClip = 1000;    ///< world units, above nearClip
-    /// What the screen shows where no geometry is drawn (fog colour when fog is on).
+    /// What the screen shows where no geometry is drawn (fog colour when fog is on, the sky
+    /// while an Environment runs).
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
+    /// Objects on this layer are first-person view models (the player's hands and weapons):
+    /// drawn after the world over a cleared depth buffer with their own near plane, so they
+    /// never sink into a wall, and never throw shadows. -1: none.
+    int viewModelLayer = kViewModelLayer;
+    /// Vertical field of view of the view models, degrees; 0: the camera's own.
+    float viewModelFieldOfView = 0;
+
+    /// The layer view models sit on unless a camera says otherwise.
+    static constexpr int kViewModelLayer = 14;
 
     /// World-to-view matrix (no scale of the object).
     Mat4 viewMatrix() const;
     /// View-to-clip matrix for a viewport of `aspect` = width / height.
     Mat4 projectionMatrix(float aspect) const;
+    /// The view models' view-to-clip matrix: near 0.01, far 20 world units.
+    Mat4 viewModelProjection(float aspect) const;
     /// The ray from the camera through a screen point in pixels (origin bottom-left), for a
     /// screen of `screen` size. Starts on the near plane.
     CameraRay screenPointToRay(Vec2 pixel, const Screen& screen) const;

@@ -11,7 +11,8 @@ Vec3 DirectionalLight::direction() const {
 void DirectionalLight::reflect(TypeBuilder<DirectionalLight>& t) {
     t.field("color", &DirectionalLight::color)
         .field("intensity", &DirectionalLight::intensity)
-        .field("ambient", &DirectionalLight::ambient);
+        .field("ambient", &DirectionalLight::ambient)
+        .field("castShadows", &DirectionalLight::castShadows);
 }
 
 }  // namespace heist

@@ -1,7 +1,8 @@
 #pragma once
 // FogSettings: distance fog of the scene, put on any object (the first running one counts).
 // Linear fog blends from `start` to `end` world units from the camera; the exponential modes
-// use `density` per world unit.
+// use `density` per world unit. While an Environment runs, the fog takes the sky's colour
+// behind each surface instead of `color`.
 #include "platform/core/Codecs.h"
 #include "platform/core/Math.h"
 #include "platform/core/ScriptComponent.h"

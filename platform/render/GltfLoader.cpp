@@ -136,6 +136,9 @@ bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, con
     auto uit = prim.attributes.find("TEXCOORD_0");
     AccessorReader nr(m, nit == prim.attributes.end() ? -1 : nit->second);
     AccessorReader uv(m, uit == prim.attributes.end() ? -1 : uit->second);
+    auto tit = prim.attributes.find("TANGENT");
+    AccessorReader tg(m, tit == prim.attributes.end() ? -1 : tit->second);
+    if (tg.ok() && (tg.components() != 4 || tg.count() != p.count())) tg = AccessorReader(m, -1);
 
     ModelPart part;
     glm::mat3 normalXf = glm::transpose(glm::inverse(glm::mat3(xf)));
@@ -155,6 +158,13 @@ bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, con
         if (uv.ok() && i < uv.count()) {
             uv.floats(i, v, 2);
             vert.uv = Vec2(v[0], 1 - v[1]);  // glTF's origin is the top-left of the picture
+        }
+        if (tg.ok()) {
+            tg.floats(i, v, 4);
+            Vec3 t = glm::mat3(xf) * Vec3(v[0], v[1], v[2]);
+            // v runs the other way up here (see the uv flip above), so the handedness flips.
+            if (glm::dot(t, t) > 1e-12f)
+                vert.tangent = Vec4(glm::normalize(t), v[3] < 0 ? 1.f : -1.f);
         }
     }
     if (prim.indices >= 0) {
@@ -198,20 +208,30 @@ bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, con
         for (std::size_t t = 0; t < part.mesh.indices.size(); t += 3)
             std::swap(part.mesh.indices[t + 1], part.mesh.indices[t + 2]);
 
+    if (!tg.ok()) computeTangents(part.mesh);
     if (prim.material >= 0 && prim.material < static_cast<int>(m.materials.size())) {
-        const auto& pbr = m.materials[static_cast<std::size_t>(prim.material)].pbrMetallicRoughness;
+        const auto& mat = m.materials[static_cast<std::size_t>(prim.material)];
+        const auto& pbr = mat.pbrMetallicRoughness;
+        auto imageOf = [&](int tex) {
+            if (tex < 0 || tex >= static_cast<int>(m.textures.size())) return -1;
+            int src = m.textures[static_cast<std::size_t>(tex)].source;
+            return src >= 0 && src < static_cast<int>(out.images.size()) &&
+                           out.images[static_cast<std::size_t>(src)].width > 0
+                       ? src
+                       : -1;
+        };
+        part.normalImage = imageOf(mat.normalTexture.index);
+        if (mat.emissiveFactor.size() == 3)
+            part.emissive = {static_cast<float>(mat.emissiveFactor[0]),
+                             static_cast<float>(mat.emissiveFactor[1]),
+                             static_cast<float>(mat.emissiveFactor[2])};
+        part.blend = mat.alphaMode == "BLEND";
         if (pbr.baseColorFactor.size() == 4)
             part.baseColor = {static_cast<float>(pbr.baseColorFactor[0]),
                               static_cast<float>(pbr.baseColorFactor[1]),
                               static_cast<float>(pbr.baseColorFactor[2]),
                               static_cast<float>(pbr.baseColorFactor[3])};
-        int tex = pbr.baseColorTexture.index;
-        if (tex >= 0 && tex < static_cast<int>(m.textures.size())) {
-            int src = m.textures[static_cast<std::size_t>(tex)].source;
-            if (src >= 0 && src < static_cast<int>(out.images.size()) &&
-                out.images[static_cast<std::size_t>(src)].width > 0)
-                part.image = src;
-        }
+        part.image = imageOf(pbr.baseColorTexture.index);
     }
     out.parts.push_back(std::move(part));
     return true;

@@ -129,19 +129,68 @@ float MeshData::boundingRadius() const {
 }
 
 MeshData makePrimitive(PrimitiveShape shape) {
+    MeshData m;
     switch (shape) {
         case PrimitiveShape::Box:
-            return box();
+            m = box();
+            break;
         case PrimitiveShape::Sphere:
-            return sphere();
+            m = sphere();
+            break;
         case PrimitiveShape::Capsule:
-            return capsule();
+            m = capsule();
+            break;
         case PrimitiveShape::Cylinder:
-            return cylinder();
+            m = cylinder();
+            break;
         case PrimitiveShape::Plane:
-            return plane();
+            m = plane();
+            break;
     }
-    return box();
+    computeTangents(m);
+    return m;
+}
+
+namespace {
+Vec3 anyPerpendicular(const Vec3& n) {
+    Vec3 a = std::abs(n.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
+    return glm::normalize(a - n * glm::dot(a, n));
+}
+}  // namespace
+
+void computeTangents(MeshData& mesh) {
+    std::vector<Vec3> tan(mesh.vertices.size(), Vec3(0)), bit(mesh.vertices.size(), Vec3(0));
+    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        std::uint32_t ia = mesh.indices[i], ib = mesh.indices[i + 1], ic = mesh.indices[i + 2];
+        if (ia >= mesh.vertices.size() || ib >= mesh.vertices.size() || ic >= mesh.vertices.size())
+            continue;
+        const MeshVertex &a = mesh.vertices[ia], &b = mesh.vertices[ib], &c = mesh.vertices[ic];
+        Vec3 e1 = b.position - a.position, e2 = c.position - a.position;
+        Vec2 d1 = b.uv - a.uv, d2 = c.uv - a.uv;
+        float det = d1.x * d2.y - d2.x * d1.y;
+        if (std::abs(det) < 1e-12f) continue;
+        float r = 1.f / det;
+        Vec3 t = (e1 * d2.y - e2 * d1.y) * r;
+        Vec3 bt = (e2 * d1.x - e1 * d2.x) * r;
+        for (std::uint32_t k : {ia, ib, ic}) {
+            tan[k] += t;
+            bit[k] += bt;
+        }
+    }
+    for (std::size_t k = 0; k < mesh.vertices.size(); ++k) {
+        MeshVertex& v = mesh.vertices[k];
+        Vec3 n = v.normal;
+        // Gram-Schmidt: the tangent at right angles to the normal.
+        Vec3 t = tan[k] - n * glm::dot(n, tan[k]);
+        float len = glm::length(t);
+        if (!(len > 1e-8f)) {
+            v.tangent = Vec4(anyPerpendicular(n), 1);
+            continue;
+        }
+        t /= len;
+        float w = glm::dot(glm::cross(n, t), bit[k]) < 0 ? -1.f : 1.f;
+        v.tangent = Vec4(t, w);
+    }
 }
 
 std::vector<Vec3> unitCircle(int segments, int axisA, int axisB) {

@@ -13,6 +13,9 @@ struct MeshVertex {
     Vec3 position;
     Vec3 normal;
     Vec2 uv;
+    /// Direction of growing u on the surface (unit, at right angles to the normal); w = +1 or
+    /// -1 says which way v runs (bitangent = w * cross(normal, tangent)). Normal maps need it.
+    Vec4 tangent{1, 0, 0, 1};
 };
 
 struct MeshData {
@@ -22,8 +25,11 @@ struct MeshData {
     float boundingRadius() const;
 };
 
-/// The mesh of a primitive shape (sizes as documented in MeshRenderer.h).
+/// The mesh of a primitive shape (sizes as documented in MeshRenderer.h), tangents included.
 MeshData makePrimitive(PrimitiveShape shape);
+/// Works out every vertex's tangent from its triangles' texture coordinates (vertices whose
+/// triangles have no usable coordinates get any direction at right angles to the normal).
+void computeTangents(MeshData& mesh);
 /// A wire unit circle in the plane spanned by two axes, `segments` line pieces (debug spheres).
 std::vector<Vec3> unitCircle(int segments, int axisA, int axisB);
 

@@ -55,7 +55,15 @@ void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
         .field("color", &MeshRenderer::color)
         .field("texture", &MeshRenderer::texture)
         .field("model", &MeshRenderer::model)
-        .field("textureScale", &MeshRenderer::textureScale);
+        .field("textureScale", &MeshRenderer::textureScale)
+        .field("normalMap", &MeshRenderer::normalMap)
+        .field("tileSize", &MeshRenderer::tileSize)
+        .range(0, 10000)
+        .field("emissive", &MeshRenderer::emissive)
+        .field("emissiveNightOnly", &MeshRenderer::emissiveNightOnly)
+        .field("specular", &MeshRenderer::specular)
+        .range(0, 1)
+        .field("castShadows", &MeshRenderer::castShadows);
 }
 
 }  // namespace heist

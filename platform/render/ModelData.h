@@ -1,7 +1,7 @@
 #pragma once
 // Models loaded from glTF 2.0 files (".gltf" with its buffers, or ".glb"): every triangle
-// primitive of the default scene becomes one part, with the node transforms baked in, its
-// material's base colour and its base-colour picture.
+// primitive of the default scene becomes one part, with the node transforms baked in, and its
+// material: base colour and picture, normal picture, emitted light, and whether it blends.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -22,7 +22,10 @@ struct ImageData {
 struct ModelPart {
     MeshData mesh;
     Color baseColor = Color::white();
-    int image = -1;  ///< index in ModelData::images, -1 for none
+    int image = -1;          ///< index in ModelData::images, -1 for none
+    int normalImage = -1;    ///< tangent-space normal picture, -1 for none
+    Vec3 emissive{0, 0, 0};  ///< light given off, linear
+    bool blend = false;      ///< the material is see-through (alpha mode BLEND)
 };
 
 struct ModelData {

@@ -2,8 +2,12 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/DirectionalLight.h"
+#include "platform/render/Environment.h"
 #include "platform/render/FogSettings.h"
+#include "platform/render/GraphicsSettings.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/PointLight.h"
+#include "platform/render/SpotLight.h"
 
 namespace heist {
 
@@ -13,6 +17,10 @@ void registerRenderComponents() {
     r.add<Camera>("Camera");
     r.add<DirectionalLight>("DirectionalLight");
     r.add<FogSettings>("FogSettings");
+    r.add<PointLight>("PointLight");
+    r.add<SpotLight>("SpotLight");
+    r.add<Environment>("Environment");
+    r.add<GraphicsSettings>("GraphicsSettings");
 }
 
 }  // namespace heist

@@ -43,6 +43,9 @@ void GlRenderer::renderScene() {
     stats_.mergedMeshes = scene_->statics().staticCount();
     stats_.staticDrawCalls = scene_->staticDrawCalls();
     stats_.prepareMs = scene_->prepareMs();
+    stats_.lights = scene_->lightCount();
+    stats_.shadowMs = scene_->shadowMs();
+    stats_.shadowedLights = scene_->shadowedLights();
     sceneMs_ = msSince(t0);
 }
 
@@ -51,12 +54,15 @@ void GlRenderer::renderOverlay() {
     auto t0 = std::chrono::steady_clock::now();
     const Screen& s = engine_.screen();
     if (engine_.debugView) stats_.debugDrawCalls = scene_->drawDebug(engine_, s.width, s.height);
+    scene_->present();
+    stats_.passDrawCalls = scene_->passDrawCalls();
     UiPointer* pointer = engine_.service<UiPointer>();
     UiNavigator* nav = engine_.service<UiNavigator>();
     uiList_.build(engine_, pointer ? pointer->hovered() : nullptr,
                   pointer ? pointer->pressed() : nullptr, nav ? nav->focused() : nullptr);
     stats_.uiDrawCalls = ui_->draw(uiList_, Gui::labels(), s.width, s.height);
-    stats_.drawCalls = stats_.sceneDrawCalls + stats_.debugDrawCalls + stats_.uiDrawCalls;
+    stats_.drawCalls =
+        stats_.sceneDrawCalls + stats_.debugDrawCalls + stats_.uiDrawCalls + stats_.passDrawCalls;
     stats_.cpuMs = sceneMs_ + msSince(t0);
 }
 

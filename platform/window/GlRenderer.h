@@ -1,8 +1,9 @@
 #pragma once
 // GlRenderer: the engine's drawing service in windowed and screenshot runs. In the frame's
 // render phase it draws the scene from the main camera; after the GUI phase it draws the debug
-// shapes (debug view only), the UI canvases and the GUI labels, last of all. Presenting the
-// frame is the window loop's business.
+// shapes (debug view only), puts the scene on the output (anti-aliased as the quality level
+// asks), then the UI canvases and the GUI labels, last of all. Presenting the frame is the
+// window loop's business.
 //
 // Owns GL objects: create it with a current context and destroy it before the context goes.
 #include <memory>
@@ -24,10 +25,14 @@ struct RenderStats {
     int sceneDrawCalls = 0;  ///< mesh batches
     int debugDrawCalls = 0;
     int uiDrawCalls = 0;
+    int passDrawCalls = 0;    ///< shadow maps, sky and post-processing
+    int lights = 0;           ///< point and spot lights in reach of the view
+    int shadowedLights = 0;   ///< of which with a shadow map
     int instances = 0;        ///< meshes drawn one by one (instanced)
     int mergedMeshes = 0;     ///< still meshes merged into static batches (drawn or culled)
     int staticDrawCalls = 0;  ///< of sceneDrawCalls, the merged static batches
     double prepareMs = 0;     ///< of which batching, culling and instance packing (no GL calls)
+    double shadowMs = 0;      ///< of which drawing the shadow maps (GL calls included)
     double cpuMs = 0;         ///< CPU time spent in the renderer in the last frame
 };
 

@@ -14,19 +14,22 @@ GlTextures::~GlTextures() {
     };
     for (auto& [k, t] : pictures_) del(t);
     for (auto& [k, t] : modelImages_) del(t);
+    for (auto& [k, t] : colorPictures_) del(t);
+    for (auto& [k, t] : modelColorImages_) del(t);
     for (auto& [k, t] : atlases_) del(t);
     for (auto& [k, m] : memory_) del(m.texture);
     del(white_);
 }
 
-GlTexture GlTextures::upload(const unsigned char* rgba, int w, int h, bool repeat) {
+GlTexture GlTextures::upload(const unsigned char* rgba, int w, int h, bool repeat, bool srgb) {
     GlTexture t;
     t.width = w;
     t.height = h;
     glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, w, h, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, rgba);
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -57,14 +60,38 @@ const GlTexture* GlTextures::picture(const std::string& relativePath) {
     return slot.id ? &slot : nullptr;
 }
 
-const GlTexture* GlTextures::modelImage(const ModelData& model, int index) {
+const GlTexture* GlTextures::colorPicture(const std::string& relativePath) {
+    // Pictures made in memory (PixelImage, "memory:" paths) change under one name: they are
+    // served as they are.
+    if (relativePath.rfind("memory:", 0) == 0) return picture(relativePath);
+    auto it = colorPictures_.find(relativePath);
+    if (it != colorPictures_.end()) return it->second.id ? &it->second : nullptr;
+    std::string full = (!relativePath.empty() && relativePath[0] == '/')
+                           ? relativePath
+                           : contentDir_ + "/" + relativePath;
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(full.c_str(), &w, &h, &n, 4);
+    GlTexture t;
+    if (!px) {
+        const char* why = stbi_failure_reason();
+        Log::error("picture " + relativePath + " not drawn: " + (why ? why : "cannot be read"));
+    } else {
+        t = upload(px, w, h, true, true);
+        stbi_image_free(px);
+    }
+    auto& slot = colorPictures_[relativePath] = t;
+    return slot.id ? &slot : nullptr;
+}
+
+const GlTexture* GlTextures::modelImage(const ModelData& model, int index, bool srgb) {
     if (index < 0 || index >= static_cast<int>(model.images.size())) return nullptr;
+    auto& cache = srgb ? modelColorImages_ : modelImages_;
     auto key = std::make_pair(&model, index);
-    auto it = modelImages_.find(key);
-    if (it != modelImages_.end()) return &it->second;
+    auto it = cache.find(key);
+    if (it != cache.end()) return &it->second;
     const ImageData& img = model.images[static_cast<std::size_t>(index)];
     if (img.width <= 0) return nullptr;
-    return &(modelImages_[key] = upload(img.rgba.data(), img.width, img.height, true));
+    return &(cache[key] = upload(img.rgba.data(), img.width, img.height, true, srgb));
 }
 
 const GlTexture* GlTextures::fontAtlas(const FontSize& fs) {

@@ -27,8 +27,12 @@ public:
     /// once per path). A "memory:" path names a PixelImage: it is uploaded again whenever its
     /// version has changed, and draws nothing while no such image lives.
     const GlTexture* picture(const std::string& relativePath);
-    /// Picture `index` of a loaded model; null when the model has none there.
-    const GlTexture* modelImage(const ModelData& model, int index);
+    /// The same picture as a colour map of the 3D scene: stored as sRGB, so that sampling it
+    /// gives linear colour (light is added up in linear space). UI drawing uses picture().
+    const GlTexture* colorPicture(const std::string& relativePath);
+    /// Picture `index` of a loaded model; null when the model has none there. `srgb` as for
+    /// colorPicture (colour maps), false for data such as normal maps.
+    const GlTexture* modelImage(const ModelData& model, int index, bool srgb = false);
     /// The atlas of a font size, uploaded on first use.
     const GlTexture* fontAtlas(const FontSize& fs);
     const GlTexture& white();
@@ -39,10 +43,12 @@ private:
         std::uint64_t version = 0;
     };
     const GlTexture* memoryPicture(const std::string& path);
-    GlTexture upload(const unsigned char* rgba, int w, int h, bool repeat);
+    GlTexture upload(const unsigned char* rgba, int w, int h, bool repeat, bool srgb = false);
     std::string contentDir_;
     std::map<std::string, GlTexture> pictures_;
+    std::map<std::string, GlTexture> colorPictures_;
     std::map<std::pair<const ModelData*, int>, GlTexture> modelImages_;
+    std::map<std::pair<const ModelData*, int>, GlTexture> modelColorImages_;
     std::map<const FontSize*, GlTexture> atlases_;
     std::map<std::string, MemoryTexture> memory_;
     GlTexture white_;

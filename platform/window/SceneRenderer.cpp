@@ -12,91 +12,16 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ColorSpace.h"
 #include "platform/render/DebugDraw.h"
 #include "platform/render/DirectionalLight.h"
+#include "platform/render/Environment.h"
 #include "platform/render/FogSettings.h"
+#include "platform/render/ShadowFit.h"
 
 namespace heist {
 
 namespace {
-
-// Light is worked out per vertex: the sun and the ambient term are linear in the normal, and
-// the meshes are flat-faced or smooth, so the picture matches per-pixel light while the
-// software rasteriser's pixel shader stays a multiply, a texture read and the fog.
-const char* kInstancedVs = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in mat4 iModel;
-layout(location = 7) in vec4 iColor;
-layout(location = 8) in vec2 iUvScale;
-layout(location = 9) in mat3 iNormal;
-uniform mat4 uViewProj;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-out vec3 vWorld;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vec4 w = iModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vec3 n = normalize(iNormal * aNormal);
-    vColor = vec4(iColor.rgb * (uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0)), iColor.a);
-    vUv = aUv * iUvScale;
-    gl_Position = uViewProj * w;
-}
-)";
-
-// Merged still meshes: world-space vertices with their colour.
-const char* kStaticVs = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColor;
-uniform mat4 uViewProj;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-out vec3 vWorld;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vWorld = aPos;
-    vColor = vec4(aColor.rgb * (uAmbient + uLightColor * max(dot(aNormal, -uLightDir), 0.0)),
-                  aColor.a);
-    vUv = aUv;
-    gl_Position = uViewProj * vec4(aPos, 1.0);
-}
-)";
-
-const char* kMeshFs = R"(
-in vec3 vWorld;
-in vec2 vUv;
-in vec4 vColor;
-uniform vec3 uCameraPos;
-uniform vec3 uFogColor;
-uniform vec4 uFog;  // mode (0 off, 1 linear, 2 exp, 3 exp2), start, end, density
-uniform sampler2D uTex;
-out vec4 fragColor;
-void main() {
-#ifdef TEXTURED
-    vec4 base = vColor * texture(uTex, vUv);
-#else
-    vec4 base = vColor;
-#endif
-    float d = distance(vWorld, uCameraPos);
-    float keep = 1.0;
-    if (uFog.x == 1.0) keep = clamp((uFog.z - d) / max(uFog.z - uFog.y, 0.001), 0.0, 1.0);
-    else if (uFog.x == 2.0) keep = exp(-uFog.w * d);
-    else if (uFog.x == 3.0) keep = exp(-(uFog.w * d) * (uFog.w * d));
-    fragColor = vec4(mix(uFogColor, base.rgb, keep), base.a);
-}
-)";
-
-std::string withHeader(const char* body, bool textured) {
-    return std::string("#version 330 core\n") + (textured ? "#define TEXTURED\n" : "") + body;
-}
 
 const char* kLineVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -112,26 +37,44 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-// Per instance: model matrix, colour, texture scale, normal matrix (computed once per object
-// on the CPU: the software rasteriser runs vertex shaders on the calling thread).
-constexpr int kInstanceFloats = 16 + 4 + 2 + 9;
+// Per instance: model matrix, colour (linear), texture scale, normal matrix (computed once
+// per object on the CPU: the software rasteriser runs vertex shaders on the calling thread),
+// emitted light with the specular strength, and eight light indices.
+constexpr int kInstanceFloats = 16 + 4 + 2 + 9 + 4 + 8;
+constexpr int kEmissiveAt = 31;
+constexpr int kLightsAt = 35;
+
+// Towards the light, tall things outside the view still throw shadows into it: world units.
+constexpr float kCasterReach = 80;
+// The sun's map moves in steps of about this many world units as the camera walks, so the
+// depth of still things is drawn again only about once a step.
+constexpr float kSunSnap = 4;
+
+float distanceToBox(const Vec3& p, const Vec3& lo, const Vec3& hi) {
+    return glm::length(glm::max(glm::max(lo - p, p - hi), Vec3(0)));
+}
+
+void copyMat(float* dst, const Mat4& m) {
+    std::copy(glm::value_ptr(m), glm::value_ptr(m) + 16, dst);
+}
+
+void set4(float* dst, const Vec3& v, float w) {
+    dst[0] = v.x;
+    dst[1] = v.y;
+    dst[2] = v.z;
+    dst[3] = w;
+}
 
 }  // namespace
 
 SceneRenderer::SceneRenderer(GlTextures& textures, ModelCache& models)
     : textures_(textures), models_(models) {
     ready_ = lineShader_.build("debug lines", kLineVs, kLineFs);
-    for (int t = 0; t < 2; ++t) {
-        const bool textured = t == 1;
-        ready_ = instancedShader_[t].build(textured ? "mesh (textured)" : "mesh",
-                                           withHeader(kInstancedVs, false).c_str(),
-                                           withHeader(kMeshFs, textured).c_str()) &&
-                 ready_;
-        ready_ = staticShader_[t].build(textured ? "merged mesh (textured)" : "merged mesh",
-                                        withHeader(kStaticVs, false).c_str(),
-                                        withHeader(kMeshFs, textured).c_str()) &&
-                 ready_;
-    }
+    // The common variants are built now so that a missing driver feature shows at start-up;
+    // the rest on first use.
+    ready_ = shaders_.get({MeshPath::Instanced, false, false, false}) && ready_;
+    ready_ = shaders_.get({MeshPath::Merged, false, false, false}) && ready_;
+    ready_ = sky_.ready() && ready_;
     for (int s = 0; s < 5; ++s)
         primitives_[s] = upload(makePrimitive(static_cast<PrimitiveShape>(s)));
     glGenVertexArrays(1, &lineVao_);
@@ -144,14 +87,21 @@ SceneRenderer::SceneRenderer(GlTextures& textures, ModelCache& models)
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
                           glBufferOffset(3 * sizeof(float)));
     glBindVertexArray(0);
+    glGenTextures(1, &gridTex_);
+    glBindTexture(GL_TEXTURE_2D, gridTex_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 SceneRenderer::~SceneRenderer() {
+    for (auto& [k, c] : casterMeshes_) destroy(c);
     for (auto& p : primitives_) destroy(p);
     for (auto& [k, m] : modelMeshes_) destroy(m);
     for (auto& [k, c] : chunkMeshes_) destroy(c);
     if (lineVbo_) glDeleteBuffers(1, &lineVbo_);
     if (lineVao_) glDeleteVertexArrays(1, &lineVao_);
+    if (gridTex_) glDeleteTextures(1, &gridTex_);
 }
 
 GpuChunk SceneRenderer::upload(const StaticChunk& c) {
@@ -165,24 +115,29 @@ GpuChunk SceneRenderer::upload(const StaticChunk& c) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.vertices.size() * sizeof(StaticVertex)),
                  c.vertices.data(), GL_STATIC_DRAW);
     const GLsizei stride = sizeof(StaticVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          glBufferOffset(offsetof(StaticVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          glBufferOffset(offsetof(StaticVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          glBufferOffset(offsetof(StaticVertex, uv)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
-                          glBufferOffset(offsetof(StaticVertex, color)));
+    auto attr = [&](GLuint loc, int n, std::size_t offset) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride, glBufferOffset(offset));
+    };
+    attr(0, 3, offsetof(StaticVertex, position));
+    attr(1, 3, offsetof(StaticVertex, normal));
+    attr(2, 2, offsetof(StaticVertex, uv));
+    attr(3, 4, offsetof(StaticVertex, color));
+    attr(4, 4, offsetof(StaticVertex, tangent));
+    attr(5, 4, offsetof(StaticVertex, emissive));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(c.indices.size() * sizeof(std::uint32_t)),
                  c.indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     return g;
+}
+
+void SceneRenderer::destroy(GpuCaster& g) {
+    if (g.vbo) glDeleteBuffers(1, &g.vbo);
+    if (g.ibo) glDeleteBuffers(1, &g.ibo);
+    if (g.vao) glDeleteVertexArrays(1, &g.vao);
+    g = {};
 }
 
 void SceneRenderer::destroy(GpuChunk& g) {
@@ -203,39 +158,34 @@ GpuMesh SceneRenderer::upload(const MeshData& m) {
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(MeshVertex)),
                  m.vertices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          glBufferOffset(offsetof(MeshVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          glBufferOffset(offsetof(MeshVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          glBufferOffset(offsetof(MeshVertex, uv)));
+    auto vattr = [](GLuint loc, int n, std::size_t offset) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              glBufferOffset(offset));
+    };
+    vattr(0, 3, offsetof(MeshVertex, position));
+    vattr(1, 3, offsetof(MeshVertex, normal));
+    vattr(2, 2, offsetof(MeshVertex, uv));
+    vattr(3, 4, offsetof(MeshVertex, tangent));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
                  m.indices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, g.instances);
     const GLsizei stride = kInstanceFloats * sizeof(float);
-    for (int c = 0; c < 4; ++c) {
-        glEnableVertexAttribArray(static_cast<GLuint>(3 + c));
-        glVertexAttribPointer(static_cast<GLuint>(3 + c), 4, GL_FLOAT, GL_FALSE, stride,
-                              glBufferOffset(static_cast<std::size_t>(c) * 4 * sizeof(float)));
-        glVertexAttribDivisor(static_cast<GLuint>(3 + c), 1);
-    }
-    glEnableVertexAttribArray(7);
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, glBufferOffset(16 * sizeof(float)));
-    glVertexAttribDivisor(7, 1);
-    glEnableVertexAttribArray(8);
-    glVertexAttribPointer(8, 2, GL_FLOAT, GL_FALSE, stride, glBufferOffset(20 * sizeof(float)));
-    glVertexAttribDivisor(8, 1);
-    for (int c = 0; c < 3; ++c) {
-        glEnableVertexAttribArray(static_cast<GLuint>(9 + c));
-        glVertexAttribPointer(static_cast<GLuint>(9 + c), 3, GL_FLOAT, GL_FALSE, stride,
-                              glBufferOffset(static_cast<std::size_t>(22 + 3 * c) * sizeof(float)));
-        glVertexAttribDivisor(static_cast<GLuint>(9 + c), 1);
-    }
+    auto iattr = [&](GLuint loc, int n, int atFloat) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride,
+                              glBufferOffset(static_cast<std::size_t>(atFloat) * sizeof(float)));
+        glVertexAttribDivisor(loc, 1);
+    };
+    for (int c = 0; c < 4; ++c) iattr(static_cast<GLuint>(4 + c), 4, c * 4);
+    iattr(8, 4, 16);
+    iattr(9, 2, 20);
+    for (int c = 0; c < 3; ++c) iattr(static_cast<GLuint>(10 + c), 3, 22 + 3 * c);
+    iattr(13, 4, kEmissiveAt);
+    iattr(14, 4, kLightsAt);
+    iattr(15, 4, kLightsAt + 4);
     glBindVertexArray(0);
     return g;
 }
@@ -259,62 +209,269 @@ const GpuMesh* SceneRenderer::meshFor(const DrawBatch& b) {
     return &it->second;
 }
 
-namespace {
-
-/// The six planes of a view (Gribb-Hartmann), each as (normal, distance), inside >= 0.
-struct ViewPlanes {
-    Vec4 planes[6];
-    explicit ViewPlanes(const Mat4& m) {
-        glm::mat4 t = glm::transpose(m);
-        planes[0] = t[3] + t[0];
-        planes[1] = t[3] - t[0];
-        planes[2] = t[3] + t[1];
-        planes[3] = t[3] - t[1];
-        planes[4] = t[3] + t[2];
-        planes[5] = t[3] - t[2];
-        for (auto& p : planes) p /= glm::length(Vec3(p));
-    }
-    /// True when the box lies wholly outside one plane.
-    bool outside(const Vec3& lo, const Vec3& hi) const {
-        for (const auto& p : planes) {
-            Vec3 far{p.x >= 0 ? hi.x : lo.x, p.y >= 0 ? hi.y : lo.y, p.z >= 0 ? hi.z : lo.z};
-            if (glm::dot(Vec3(p), far) + p.w < 0) return true;
-        }
-        return false;
-    }
-};
-
-float distanceToBox(const Vec3& p, const Vec3& lo, const Vec3& hi) {
-    return glm::length(glm::max(glm::max(lo - p, p - hi), Vec3(0)));
+const GpuChunk& SceneRenderer::chunkMesh(const StaticChunk& c) {
+    auto it = chunkMeshes_.find(c.id);
+    if (it == chunkMeshes_.end()) it = chunkMeshes_.emplace(c.id, upload(c)).first;
+    return it->second;
 }
 
-}  // namespace
-
-const GlTexture* SceneRenderer::pictureFor(const std::string& texture, const ModelData* model,
-                                           int image) {
-    if (!texture.empty()) return textures_.picture(texture);
-    if (model) return textures_.modelImage(*model, image);
+const GlTexture* SceneRenderer::colorFor(const std::string& texture, const ModelData* model,
+                                         int image) {
+    if (!texture.empty()) return textures_.colorPicture(texture);
+    if (model) return textures_.modelImage(*model, image, true);
     return nullptr;
 }
 
+const GlTexture* SceneRenderer::normalFor(const std::string& normalMap, const ModelData* model,
+                                          int image) {
+    if (!settings_.normalMaps) return nullptr;
+    if (!normalMap.empty()) return textures_.picture(normalMap);
+    if (model) return textures_.modelImage(*model, image, false);
+    return nullptr;
+}
+
+void SceneRenderer::uploadLightGrid() {
+    glActiveTexture(GL_TEXTURE0 + MeshShaders::kLightGridUnit);
+    glBindTexture(GL_TEXTURE_2D, gridTex_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8UI, grid_.width() * 2, grid_.depth(), 0, GL_RGBA_INTEGER,
+                 GL_UNSIGNED_BYTE, grid_.cells().data());
+    glActiveTexture(GL_TEXTURE0);
+}
+
+std::size_t SceneRenderer::packInstances(const DrawBatch& b, bool shadowPass, float night) {
+    instanceData_.resize(b.instances.size() * kInstanceFloats);
+    float* out = instanceData_.data();
+    std::size_t n = 0;
+    int picked[kMaxLightsPerSurface];
+    for (const DrawInstance& in : b.instances) {
+        if (shadowPass && !in.castShadows) continue;
+        copyMat(out, in.model);
+        if (!shadowPass) {
+            Vec3 c = linearFromSrgb(in.color);
+            set4(out + 16, c, in.color.a);
+            out[20] = in.uvScale.x;
+            out[21] = in.uvScale.y;
+            glm::mat3 nm = glm::inverseTranspose(glm::mat3(in.model));
+            const float* p = glm::value_ptr(nm);
+            std::copy(p, p + 9, out + 22);
+            float k = in.emissiveNightOnly ? night : 1.f;
+            set4(out + kEmissiveAt,
+                 Vec3(in.emissive.r, in.emissive.g, in.emissive.b) * std::max(k, 0.f),
+                 std::clamp(in.specular, 0.f, 1.f));
+            int count = pickLights(lights_, Vec3(in.model[3]), in.radius,
+                                   settings_.lightsPerSurface, picked);
+            for (int i = 0; i < kMaxLightsPerSurface; ++i)
+                out[kLightsAt + i] = i < count ? static_cast<float>(picked[i]) : -1.f;
+        }
+        out += kInstanceFloats;
+        ++n;
+    }
+    return n;
+}
+
+int SceneRenderer::drawBatch(const DrawBatch& b, float night) {
+    const GpuMesh* mesh = meshFor(b);
+    const ModelPart* part = b.model ? &b.model->parts[static_cast<std::size_t>(b.part)] : nullptr;
+    const GlTexture* tex = colorFor(b.texture, b.model, part ? part->image : -1);
+    const GlTexture* nrm = normalFor(b.normalMap, b.model, part ? part->normalImage : -1);
+    const GlShader* sh =
+        shaders_.get({MeshPath::Instanced, tex != nullptr, nrm != nullptr, b.boxMapped});
+    if (!sh) return 0;
+    std::size_t n = packInstances(b, false, night);
+    auto g0 = std::chrono::steady_clock::now();
+    sh->use();
+    if (tex) {
+        glActiveTexture(GL_TEXTURE0 + MeshShaders::kColorUnit);
+        glBindTexture(GL_TEXTURE_2D, tex->id);
+    }
+    if (nrm) {
+        glActiveTexture(GL_TEXTURE0 + MeshShaders::kNormalUnit);
+        glBindTexture(GL_TEXTURE_2D, nrm->id);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, mesh->instances);
+    // Orphaning the buffer each frame lets the driver keep drawing last frame's data.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * kInstanceFloats * sizeof(float)),
+                 instanceData_.data(), GL_STREAM_DRAW);
+    glBindVertexArray(mesh->vao);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(n));
+    glMs_ +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g0).count();
+    return 1;
+}
+
+int SceneRenderer::drawChunk(const StaticChunk& c, float night) {
+    const GlTexture* tex = colorFor(c.texture, c.model, c.image);
+    const GlTexture* nrm = normalFor(c.normalMap, c.model, c.normalImage);
+    const GlShader* sh = shaders_.get({MeshPath::Merged, tex != nullptr, nrm != nullptr, false});
+    if (!sh) return 0;
+    auto g0 = std::chrono::steady_clock::now();
+    sh->use();
+    glUniform1f(sh->uniform("uEmissiveScale"), c.emissiveNightOnly ? night : 1.f);
+    if (tex) {
+        glActiveTexture(GL_TEXTURE0 + MeshShaders::kColorUnit);
+        glBindTexture(GL_TEXTURE_2D, tex->id);
+    }
+    if (nrm) {
+        glActiveTexture(GL_TEXTURE0 + MeshShaders::kNormalUnit);
+        glBindTexture(GL_TEXTURE_2D, nrm->id);
+    }
+    const GpuChunk& g = chunkMesh(c);
+    glBindVertexArray(g.vao);
+    glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+    glMs_ +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g0).count();
+    return 1;
+}
+
+const SceneRenderer::GpuCaster& SceneRenderer::casterMesh(const StaticCasterChunk& c) {
+    auto it = casterMeshes_.find(c.id);
+    if (it != casterMeshes_.end()) return it->second;
+    GpuCaster g;
+    g.indexCount = static_cast<int>(c.indices.size());
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.positions.size() * sizeof(Vec3)),
+                 c.positions.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(c.indices.size() * sizeof(std::uint32_t)),
+                 c.indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    return casterMeshes_.emplace(c.id, g).first->second;
+}
+
+int SceneRenderer::drawStillCasters(const Mat4& viewProj, const Vec3* sphereCenter,
+                                    float sphereRadius) {
+    const GlShader* merged = shaders_.get({MeshPath::MergedDepth, false, false, false});
+    if (!merged) return 0;
+    int calls = 0;
+    ViewVolume volume(viewProj);
+    auto g0 = std::chrono::steady_clock::now();
+    merged->use();
+    glUniformMatrix4fv(merged->uniform("uDepthViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    for (const StaticCasterChunk& c : statics_.casterChunks()) {
+        if (c.indices.empty() || volume.outsideBox(c.boundsMin, c.boundsMax)) continue;
+        if (sphereCenter && distanceToBox(*sphereCenter, c.boundsMin, c.boundsMax) > sphereRadius)
+            continue;
+        const GpuCaster& g = casterMesh(c);
+        glBindVertexArray(g.vao);
+        glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+        ++calls;
+    }
+    glMs_ +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g0).count();
+    return calls;
+}
+
+bool SceneRenderer::collectMovingCasters(const Mat4& viewProj, const Vec3* sphereCenter,
+                                         float sphereRadius, Engine& engine,
+                                         std::uint32_t excludeLayers) {
+    // Culled by the map's own view, not the camera's: a guard behind the camera still throws
+    // his shadow ahead of it.
+    Vec3 eye = sphereCenter ? *sphereCenter : Vec3(0);
+    casters_.build(engine, models_, statics_.dynamic(), &viewProj, eye,
+                   sphereCenter ? sphereRadius : 0.f, RenderFilter{kAllLayers & ~excludeLayers});
+    for (const DrawBatch& b : casters_.batches())
+        if (!b.blended)
+            for (const DrawInstance& in : b.instances)
+                if (in.castShadows) return true;
+    return false;
+}
+
+int SceneRenderer::drawMovingCasters(const Mat4& viewProj) {
+    const GlShader* inst = shaders_.get({MeshPath::Depth, false, false, false});
+    if (!inst) return 0;
+    int calls = 0;
+    inst->use();
+    glUniformMatrix4fv(inst->uniform("uDepthViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    for (const DrawBatch& b : casters_.batches()) {
+        if (b.blended || b.instances.empty()) continue;
+        std::size_t n = packInstances(b, true, 0);
+        if (n == 0) continue;
+        const GpuMesh* mesh = meshFor(b);
+        auto g0 = std::chrono::steady_clock::now();
+        glBindBuffer(GL_ARRAY_BUFFER, mesh->instances);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * kInstanceFloats * sizeof(float)),
+                     instanceData_.data(), GL_STREAM_DRAW);
+        glBindVertexArray(mesh->vao);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(n));
+        glMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g0)
+                     .count();
+        ++calls;
+    }
+    return calls;
+}
+
+void SceneRenderer::assignSpotSlots() {
+    // The few shadow-casting spots nearest the camera get a map; one that had a map last
+    // frame keeps its tile, so its still depth need not be drawn again.
+    const int want = std::clamp(settings_.spotShadows, 0, 4);
+    std::vector<FrameLight*> chosen;
+    for (FrameLight& l : lights_)
+        if (l.spot && l.castShadows && static_cast<int>(chosen.size()) < want) chosen.push_back(&l);
+    // The shader tries slots 0..n-1 only, so a kept tile must lie below the number in use.
+    const int n = static_cast<int>(chosen.size());
+    bool taken[4] = {false, false, false, false};
+    for (FrameLight* l : chosen)
+        for (int s = 0; s < n; ++s)
+            if (spotCache_[s].valid && spotCache_[s].source == l->source && !taken[s]) {
+                l->shadowSlot = s;
+                taken[s] = true;
+                break;
+            }
+    for (FrameLight* l : chosen) {
+        if (l->shadowSlot >= 0) continue;
+        for (int s = 0; s < n; ++s)
+            if (!taken[s]) {
+                l->shadowSlot = s;
+                taken[s] = true;
+                break;
+            }
+    }
+    shadowedSpots_ = n;
+}
+
 int SceneRenderer::draw(Engine& engine, int width, int height) {
-    Camera* cam = Camera::main(engine);
-    FogSettings* fog = engine.findComponent<FogSettings>();
-    Color bg = cam ? (fog ? fog->color : cam->backgroundColor) : Color{0.05f, 0.05f, 0.07f, 1};
-    glViewport(0, 0, width, height);
-    glClearColor(bg.r, bg.g, bg.b, 1);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    haveCamera_ = cam != nullptr;
+    auto t0 = std::chrono::steady_clock::now();
+    // Where the picture goes (the window, or an off-screen target); making maps and targets
+    // binds others on the way.
+    GLint output = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &output);
+    glMs_ = 0;
     staticDraws_ = 0;
-    if (!cam || !ready_) return 0;
+    passDraws_ = 0;
+    shadowedSpots_ = 0;
+    quality_ = storedQuality(engine.settings());
+    settings_ = qualitySettings(quality_);
+
+    Camera* cam = Camera::main(engine);
+    const Environment* env = Environment::active(engine);
+    FogSettings* fog = engine.findComponent<FogSettings>();
+    haveCamera_ = cam != nullptr && ready_;
+    if (!haveCamera_) {
+        post_.begin(AntiAliasing::None, width, height);
+        Color bg = Color{0.05f, 0.05f, 0.07f, 1};
+        glViewport(0, 0, width, height);
+        glClearColor(bg.r, bg.g, bg.b, 1);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        lights_.clear();
+        prepareMs_ = 0;
+        return 0;
+    }
 
     float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.f;
     viewProj_ = cam->projectionMatrix(aspect) * cam->viewMatrix();
-    auto t0 = std::chrono::steady_clock::now();
-    double gpuCallMs = 0;  // time inside GL calls, left out of prepareMs_
     Vec3 camPos = cam->object().position();
-    // Beyond the fog's full extent a surface draws in the background colour: leave it out.
+    // Beyond the fog's full extent a surface draws in the fog's colour: leave it out.
     float reach = std::max(cam->farClip, cam->nearClip);
     if (fog) {
         if (fog->mode == FogMode::Linear)
@@ -323,6 +480,8 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
             reach =
                 std::min(reach, (fog->mode == FogMode::Exponential ? 5.6f : 2.4f) / fog->density);
     }
+    const std::uint32_t vmBit = cam->viewModelLayer >= 0 ? layerBit(cam->viewModelLayer) : 0u;
+    statics_.keepApart = vmBit;
     statics_.update(engine, models_);
     if (statics_.rebuiltCells() > 0) {
         // Chunks that were rebuilt or emptied left their GPU copies behind.
@@ -337,57 +496,212 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
                 ++it;
             }
         }
+        live.clear();
+        for (const StaticCasterChunk& c : statics_.casterChunks())
+            if (c.id) live[c.id] = true;
+        for (auto it = casterMeshes_.begin(); it != casterMeshes_.end();) {
+            if (!live.count(it->first)) {
+                destroy(it->second);
+                it = casterMeshes_.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
-    queue_.build(engine, models_, statics_.dynamic(), &viewProj_, camPos, reach);
+    queue_.build(engine, models_, statics_.dynamic(), &viewProj_, camPos, reach,
+                 RenderFilter{kAllLayers & ~vmBit});
+    Mat4 vmViewProj = cam->viewModelProjection(aspect) * cam->viewMatrix();
+    if (vmBit)
+        viewModels_.build(engine, models_, statics_.dynamic(), &vmViewProj, camPos, 0,
+                          RenderFilter{vmBit});
+    else
+        viewModels_.build(engine, models_, {}, &vmViewProj, camPos, 0, RenderFilter{0});
 
-    ViewPlanes view(viewProj_);
+    ViewVolume view(viewProj_);
     opaqueChunks_.clear();
-    blendedChunks_.clear();
     const auto& chunks = statics_.chunks();
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         const StaticChunk& c = chunks[i];
-        if (c.indices.empty() || view.outside(c.boundsMin, c.boundsMax)) continue;
+        if (c.indices.empty() || view.outsideBox(c.boundsMin, c.boundsMax)) continue;
         float d = distanceToBox(camPos, c.boundsMin, c.boundsMax);
         if (d > reach) continue;
-        (c.blended ? blendedChunks_ : opaqueChunks_).push_back({d, static_cast<int>(i)});
+        opaqueChunks_.push_back({d, static_cast<int>(i)});
     }
-    // Near to far for the opaque ones (the depth test then spares hidden pixels), far to near
-    // for the see-through ones.
+    // Near to far: the depth test then spares hidden pixels.
     std::sort(opaqueChunks_.begin(), opaqueChunks_.end());
-    std::sort(blendedChunks_.begin(), blendedChunks_.end(),
-              [](const auto& a, const auto& b) { return a.first > b.first; });
 
-    DirectionalLight* light = engine.findComponent<DirectionalLight>();
-    Vec3 dir = light ? light->direction() : glm::normalize(Vec3(-0.4f, -1.f, 0.3f));
-    Color lc = light ? light->color : Color{1, 0.96f, 0.88f, 1};
-    float li = light ? std::max(light->intensity, 0.f) : 1.f;
-    Color amb = light ? light->ambient : Color{0.32f, 0.34f, 0.40f, 1};
-
-    GlShader* programs[4] = {&instancedShader_[0], &instancedShader_[1], &staticShader_[0],
-                             &staticShader_[1]};
-    for (GlShader* sh : programs) {
-        sh->use();
-        glUniformMatrix4fv(sh->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
-        glUniform3f(sh->uniform("uLightDir"), dir.x, dir.y, dir.z);
-        glUniform3f(sh->uniform("uLightColor"), lc.r * li, lc.g * li, lc.b * li);
-        glUniform3f(sh->uniform("uAmbient"), amb.r, amb.g, amb.b);
-        glUniform3f(sh->uniform("uCameraPos"), camPos.x, camPos.y, camPos.z);
-        if (fog) {
-            glUniform3f(sh->uniform("uFogColor"), fog->color.r, fog->color.g, fog->color.b);
-            glUniform4f(sh->uniform("uFog"), static_cast<float>(static_cast<int>(fog->mode) + 1),
-                        fog->start, fog->end, fog->density);
-        } else {
-            glUniform4f(sh->uniform("uFog"), 0, 0, 0, 0);
-        }
-        glUniform1i(sh->uniform("uTex"), 0);
+    // ---- Light of the frame ----
+    SkyState sky;
+    if (env) sky = env->sky();
+    Vec3 keyDir, keyColor, ambSky, ambGround;
+    bool keyShadows = true;
+    if (env) {
+        keyDir = sky.keyDirection;
+        keyColor = sky.keyColor;
+        ambSky = sky.ambientSky;
+        ambGround = sky.ambientGround;
+        keyShadows = env->castShadows;
+    } else {
+        DirectionalLight* light = engine.findComponent<DirectionalLight>();
+        keyDir = light ? light->direction() : glm::normalize(Vec3(-0.4f, -1.f, 0.3f));
+        keyColor = linearFromSrgb(light ? light->color : Color{1, 0.96f, 0.88f, 1}) *
+                   (light ? std::max(light->intensity, 0.f) : 1.f) * 2.2f;
+        ambSky = linearFromSrgb(light ? light->ambient : Color{0.32f, 0.34f, 0.40f, 1}) * 2.f;
+        ambGround = ambSky * 0.6f;
+        keyShadows = light ? light->castShadows : true;
     }
-    glActiveTexture(GL_TEXTURE0);
-    const GlShader* current = nullptr;
-    auto useProgram = [&](const GlShader& sh) {
-        if (current != &sh) sh.use();
-        current = &sh;
-    };
+    const float night = env ? sky.night : 0.f;
+    gatherLights(engine, view, camPos, reach, night, lights_);
+    assignSpotSlots();
+    grid_.build(lights_, camPos, reach, settings_.lightsPerSurface);
 
+    const bool sunShadows =
+        settings_.sunShadowSize > 0 && keyShadows && keyColor.x + keyColor.y + keyColor.z > 1e-3f;
+    shaders_.setOptions({sunShadows ? settings_.sunShadowTaps : 0, shadowedSpots_,
+                         settings_.spotShadowTaps,
+                         std::clamp(settings_.lightsPerSurface, 1, kMaxLightsPerSurface)});
+    shadowMaps_.ensure(sunShadows ? settings_.sunShadowSize : shadowMaps_.sunSize(),
+                       shadowedSpots_ > 0 ? settings_.spotShadowSize : shadowMaps_.spotTileSize());
+
+    // ---- Shadow maps ----
+    auto shadowStart = std::chrono::steady_clock::now();
+    FrameUniforms fu{};
+    float shadowDistance = std::min(settings_.shadowDistance, reach);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.f);
+    bool sunMapUsed = false, sunLive = false, spotLive = false;
+    // Still geometry changed: every kept map is stale.
+    if (statics_.rebuiltCells() > 0 || shadowMaps_.sunSize() != sunCache_.size) {
+        sunCache_ = {};
+        sunCache_.size = shadowMaps_.sunSize();
+    }
+    if (statics_.rebuiltCells() > 0 || shadowMaps_.spotTileSize() != spotCacheSize_) {
+        for (auto& c : spotCache_) c = {};
+        spotCacheSize_ = shadowMaps_.spotTileSize();
+    }
+    if (sunShadows && shadowMaps_.sunSize() > 0) {
+        ShadowCamera sc;
+        sc.position = camPos;
+        sc.rotation = cam->object().rotation();
+        sc.fieldOfView = cam->fieldOfView;
+        sc.aspect = aspect;
+        sc.nearClip = cam->nearClip;
+        SunShadow fit =
+            fitSunShadow(sc, shadowDistance, keyDir, shadowMaps_.sunSize(), kCasterReach, kSunSnap);
+        // Depth is clamped, not clipped, towards the light: casters beyond the map's near
+        // side still throw their shadows.
+        glEnable(GL_DEPTH_CLAMP);
+        if (!sunCache_.valid || sunCache_.viewProj != fit.viewProj) {
+            shadowMaps_.beginStill(ShadowMaps::Map::Sun, true);
+            passDraws_ += drawStillCasters(fit.viewProj, nullptr, 0);
+            sunCache_.valid = true;
+            sunCache_.viewProj = fit.viewProj;
+        }
+        if (collectMovingCasters(fit.viewProj, nullptr, 0, engine, vmBit)) {
+            shadowMaps_.beginLive(ShadowMaps::Map::Sun);
+            passDraws_ += drawMovingCasters(fit.viewProj);
+            sunLive = true;
+        }
+        glDisable(GL_DEPTH_CLAMP);
+        copyMat(fu.sunShadow, fit.viewProj);
+        fu.shadowParams[0] = 1.f / static_cast<float>(shadowMaps_.sunSize());
+        fu.shadowParams[1] = fit.texel * 1.5f;
+        sunMapUsed = true;
+    }
+    if (shadowedSpots_ > 0 && shadowMaps_.spotTileSize() > 0) {
+        Mat4 mats[4];
+        bool stillBound = false;
+        for (const FrameLight& l : lights_) {
+            if (l.shadowSlot < 0) continue;
+            float cone = glm::degrees(std::acos(std::clamp(l.cosOuter, -1.f, 1.f))) * 2;
+            Mat4 m = spotShadowMatrix(l.position, l.direction, cone, l.range);
+            mats[l.shadowSlot] = m;
+            copyMat(fu.spotShadow[l.shadowSlot], m);
+            SpotCache& cache = spotCache_[l.shadowSlot];
+            if (cache.valid && cache.source == l.source && cache.viewProj == m) continue;
+            if (!stillBound) shadowMaps_.beginStill(ShadowMaps::Map::Spots, false);
+            stillBound = true;
+            shadowMaps_.clearSpotTile(l.shadowSlot);
+            shadowMaps_.spotViewport(l.shadowSlot);
+            passDraws_ += drawStillCasters(m, &l.position, l.range);
+            cache = {true, l.source, m};
+        }
+        bool liveBound = false;
+        for (const FrameLight& l : lights_) {
+            if (l.shadowSlot < 0) continue;
+            if (!collectMovingCasters(mats[l.shadowSlot], &l.position, l.range, engine, vmBit))
+                continue;
+            if (!liveBound) shadowMaps_.beginLive(ShadowMaps::Map::Spots);
+            liveBound = true;
+            shadowMaps_.spotViewport(l.shadowSlot);
+            passDraws_ += drawMovingCasters(mats[l.shadowSlot]);
+        }
+        spotLive = liveBound;
+        fu.shadowParams[2] = 1.f / static_cast<float>(shadowMaps_.spotTileSize() * 2);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(output));
+    shadowMs_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - shadowStart)
+            .count();
+
+    // ---- Frame values ----
+    copyMat(fu.viewProj, viewProj_);
+    set4(fu.cameraPos, camPos, 1);
+    set4(fu.keyDir, keyDir, sunMapUsed ? 1.f : 0.f);
+    set4(fu.keyColor, keyColor, 0);
+    set4(fu.ambientSky, ambSky, 0);
+    set4(fu.ambientGround, ambGround, 0);
+    Vec3 flat = fog ? linearFromSrgb(fog->color) : linearFromSrgb(cam->backgroundColor);
+    if (env) {
+        set4(fu.zenith, sky.zenith, 0);
+        set4(fu.horizon, sky.horizon, 1);
+        set4(fu.sunGlow, sky.sunGlow, 0);
+        set4(fu.sunDir, sky.sunDirection, 0);
+    } else {
+        set4(fu.horizon, flat, 0);
+    }
+    set4(fu.fogColor, flat, 0);
+    if (fog) {
+        fu.fog[0] = static_cast<float>(static_cast<int>(fog->mode) + 1);
+        fu.fog[1] = fog->start;
+        fu.fog[2] = fog->end;
+        fu.fog[3] = fog->density;
+    }
+    fu.shadowParams[3] = env ? sky.exposure : 1.f;
+    fu.shadowFade[0] = shadowDistance * 0.8f;
+    fu.shadowFade[1] = shadowDistance;
+    fu.grid[0] = grid_.origin().x;
+    fu.grid[1] = grid_.origin().y;
+    fu.grid[2] = 1.f / std::max(grid_.cellSize, 0.5f);
+    fu.gridSize[0] = static_cast<float>(grid_.width());
+    fu.gridSize[1] = static_cast<float>(grid_.depth());
+    for (std::size_t i = 0; i < lights_.size(); ++i) {
+        const FrameLight& l = lights_[i];
+        set4(fu.lightPos[i], l.position, l.range);
+        set4(fu.lightColor[i], l.color, static_cast<float>(l.shadowSlot));
+        set4(fu.lightDir[i], l.direction, l.spot ? l.cosOuter : -2.f);
+        fu.lightCone[i][0] = l.cosInner;
+        if (l.shadowSlot >= 0) fu.spotLights[l.shadowSlot] = static_cast<float>(i);
+    }
+    shaders_.setFrame(fu);
+    uploadLightGrid();
+    glActiveTexture(GL_TEXTURE0 + MeshShaders::kSunShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowMaps_.texture(ShadowMaps::Map::Sun, sunLive));
+    glActiveTexture(GL_TEXTURE0 + MeshShaders::kSpotShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowMaps_.texture(ShadowMaps::Map::Spots, spotLive));
+    glActiveTexture(GL_TEXTURE0);
+
+    // ---- The view ----
+    post_.begin(settings_.antiAliasing, width, height);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -395,80 +709,77 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
     glDisable(GL_BLEND);
 
     int calls = 0;
-    auto drawChunk = [&](int index) {
-        const StaticChunk& c = chunks[static_cast<std::size_t>(index)];
-        const GlTexture* tex = pictureFor(c.texture, c.model, c.image);
-        useProgram(staticShader_[tex ? 1 : 0]);
-        if (tex) glBindTexture(GL_TEXTURE_2D, tex->id);
+    // The still geometry's depth first, colour untouched: the software rasteriser then shades
+    // each pixel the merged batches cover about once, instead of once for every surface drawn
+    // over it (the ground under a whole street, a facade behind a shop). Pushed back a little,
+    // so the shading pass's own depth always passes on the surface in front.
+    if (const GlShader* depth = shaders_.get({MeshPath::MergedDepth, false, false, false});
+        depth && !opaqueChunks_.empty()) {
         auto g0 = std::chrono::steady_clock::now();
-        auto it = chunkMeshes_.find(c.id);
-        if (it == chunkMeshes_.end()) it = chunkMeshes_.emplace(c.id, upload(c)).first;
-        glBindVertexArray(it->second.vao);
-        glDrawElements(GL_TRIANGLES, it->second.indexCount, GL_UNSIGNED_INT, nullptr);
-        gpuCallMs +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g0)
-                .count();
-        ++calls;
-        ++staticDraws_;
-    };
-    auto drawBatch = [&](const DrawBatch& b) {
-        const GpuMesh* mesh = meshFor(b);
-        const GlTexture* tex =
-            b.model ? pictureFor(b.texture, b.model,
-                                 b.model->parts[static_cast<std::size_t>(b.part)].image)
-                    : pictureFor(b.texture, nullptr, -1);
-        useProgram(instancedShader_[tex ? 1 : 0]);
-        if (tex) glBindTexture(GL_TEXTURE_2D, tex->id);
-
-        instanceData_.resize(b.instances.size() * kInstanceFloats);
-        float* out = instanceData_.data();
-        for (const DrawInstance& in : b.instances) {
-            const float* m = glm::value_ptr(in.model);
-            std::copy(m, m + 16, out);
-            out[16] = in.color.r;
-            out[17] = in.color.g;
-            out[18] = in.color.b;
-            out[19] = in.color.a;
-            out[20] = in.uvScale.x;
-            out[21] = in.uvScale.y;
-            glm::mat3 n = glm::inverseTranspose(glm::mat3(in.model));
-            const float* nm = glm::value_ptr(n);
-            std::copy(nm, nm + 9, out + 22);
-            out += kInstanceFloats;
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.f, 2.f);
+        depth->use();
+        glUniformMatrix4fv(depth->uniform("uDepthViewProj"), 1, GL_FALSE,
+                           glm::value_ptr(viewProj_));
+        for (const auto& [d, index] : opaqueChunks_) {
+            const StaticChunk& c = chunks[static_cast<std::size_t>(index)];
+            const GpuChunk& g = chunkMesh(c);
+            glBindVertexArray(g.vao);
+            glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+            ++calls;
         }
-        auto g0 = std::chrono::steady_clock::now();
-        glBindBuffer(GL_ARRAY_BUFFER, mesh->instances);
-        // Orphaning the buffer each frame lets the driver keep drawing last frame's data.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)),
-                     instanceData_.data(), GL_STREAM_DRAW);
-        glBindVertexArray(mesh->vao);
-        glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(b.instances.size()));
-        gpuCallMs +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g0)
-                .count();
-        ++calls;
-    };
-
-    for (const auto& [d, index] : opaqueChunks_) drawChunk(index);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g0)
+                     .count();
+    }
+    for (const auto& [d, index] : opaqueChunks_) {
+        int n = drawChunk(chunks[static_cast<std::size_t>(index)], night);
+        calls += n;
+        staticDraws_ += n;
+    }
     for (const DrawBatch& b : queue_.batches())
-        if (!b.blended && !b.instances.empty()) drawBatch(b);
-    // See-through things come last; they test depth but do not write it.
+        if (!b.blended && !b.instances.empty()) calls += drawBatch(b, night);
+    passDraws_ += sky_.draw(viewProj_, camPos, env ? &sky : nullptr, flat);
+    glEnable(GL_CULL_FACE);
+    glDepthFunc(GL_LEQUAL);
+    // See-through things come last, back to front; they test depth but do not write it.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const auto& [d, index] : blendedChunks_) drawChunk(index);
     for (const DrawBatch& b : queue_.batches())
-        if (b.blended && !b.instances.empty()) drawBatch(b);
+        if (b.blended && !b.instances.empty()) calls += drawBatch(b, night);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+
+    // First-person view models: over everything, with their own depth.
+    if (!viewModels_.batches().empty()) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+        shaders_.setViewProj(vmViewProj);
+        for (const DrawBatch& b : viewModels_.batches())
+            if (!b.blended && !b.instances.empty()) calls += drawBatch(b, night);
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        for (const DrawBatch& b : viewModels_.batches())
+            if (b.blended && !b.instances.empty()) calls += drawBatch(b, night);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        shaders_.setViewProj(viewProj_);
+    }
 
     prepareMs_ =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() -
-        gpuCallMs;
+        glMs_;
     glBindVertexArray(0);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     return calls;
+}
+
+int SceneRenderer::present() {
+    int n = post_.present();
+    passDraws_ += n;
+    return n;
 }
 
 int SceneRenderer::drawDebug(Engine& engine, int width, int height) {

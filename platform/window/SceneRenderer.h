@@ -1,8 +1,15 @@
 #pragma once
-// SceneRenderer: draws the frame's meshes from the main camera - still meshes merged per area
+// SceneRenderer: draws the frame's meshes from the main camera.
+//
+// Per frame: the lights in reach are gathered (LightList.h) and each surface gets the nearest
+// few; the sun's (or moon's) shadow map is fitted round the view and drawn, then the maps of
+// the nearest shadow-casting spot lights; then the scene - still meshes merged per area
 // (StaticBatches, culled by view and by the fog's reach, near to far), the rest as one
-// instanced draw call per batch; diffuse light from one directional light, distance fog - and
-// the debug shapes. Needs a current GL 3.3 context.
+// instanced draw call per batch - the sky dome where nothing was drawn, the see-through meshes
+// back to front, and last the first-person view models over a cleared depth buffer. Light is
+// added up in linear space and tone mapped (MeshShaders.h). The anti-aliasing of the quality
+// level (RenderQuality.h, read from the settings each frame) decides where all this is drawn
+// (PostProcess.h); present() puts it on the output. Needs a current GL 3.3 context.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -11,10 +18,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/render/LightList.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/render/RenderQueue.h"
 #include "platform/render/StaticBatches.h"
 #include "platform/window/GlShader.h"
 #include "platform/window/GlTextures.h"
+#include "platform/window/MeshShaders.h"
+#include "platform/window/PostProcess.h"
+#include "platform/window/ShadowMaps.h"
+#include "platform/window/SkyRenderer.h"
 
 namespace heist {
 
@@ -40,19 +53,33 @@ public:
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     bool ready() const { return ready_; }
-    /// Clears the target and draws the scene as the main camera sees it (just the clear
-    /// colour when there is no main camera). Returns the draw calls issued.
+    /// Draws the scene as the main camera sees it (just the clear colour when there is no main
+    /// camera) into the quality level's scene target. Returns the draw calls of meshes in the
+    /// view (shadow maps, sky and post-processing are counted in passDrawCalls()).
     int draw(Engine& engine, int width, int height);
-    /// Debug lines and spheres of the current frame, from the same camera. Returns draw calls.
+    /// Debug lines and spheres of the current frame, from the same camera, into the same
+    /// target. Returns draw calls.
     int drawDebug(Engine& engine, int width, int height);
+    /// Puts the scene target on the output framebuffer (the one bound when draw() began).
+    /// Returns draw calls.
+    int present();
 
     const RenderQueue& queue() const { return queue_; }
     const StaticBatches& statics() const { return statics_; }
     /// Draw calls of merged still meshes in the last draw() (part of its return value).
     int staticDrawCalls() const { return staticDraws_; }
-    /// CPU time of the last draw() spent on our side: batching, culling and packing instance
-    /// data (milliseconds; the driver's time in the draw calls is not included).
+    /// Draw calls of the last frame's shadow maps and sky (and, after present(), the
+    /// post-processing pass).
+    int passDrawCalls() const { return passDraws_; }
+    /// Lights in reach of the view in the last draw(), and how many had a shadow map.
+    int lightCount() const { return static_cast<int>(lights_.size()); }
+    int shadowedLights() const { return shadowedSpots_; }
+    RenderQuality quality() const { return quality_; }
+    /// CPU time of the last draw() spent on our side: batching, culling, light lists and
+    /// packing instance data (milliseconds; the driver's time in the GL calls is not included).
     double prepareMs() const { return prepareMs_; }
+    /// Wall time of the last draw() spent on the shadow maps, GL calls included (ms).
+    double shadowMs() const { return shadowMs_; }
 
 private:
     GpuMesh upload(const MeshData& m);
@@ -60,28 +87,75 @@ private:
     GpuChunk upload(const StaticChunk& c);
     void destroy(GpuChunk& g);
     const GpuMesh* meshFor(const DrawBatch& b);
-    /// The picture a batch samples: its own, a model part's, or none (drawn untextured).
-    const GlTexture* pictureFor(const std::string& texture, const ModelData* model, int image);
+    const GpuChunk& chunkMesh(const StaticChunk& c);
+    /// The colour and normal pictures of a batch or chunk (null for none).
+    const GlTexture* colorFor(const std::string& texture, const ModelData* model, int image);
+    const GlTexture* normalFor(const std::string& normalMap, const ModelData* model, int image);
+    void uploadLightGrid();
+    /// Fills instanceData_ for a batch; `shadowPass` packs only the casters' matrices.
+    std::size_t packInstances(const DrawBatch& b, bool shadowPass, float night);
+    int drawBatch(const DrawBatch& b, float night);
+    int drawChunk(const StaticChunk& c, float night);
+    struct GpuCaster {
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        int indexCount = 0;
+    };
+    struct SunCache {
+        bool valid = false;
+        int size = 0;
+        Mat4 viewProj{1.f};
+    };
+    struct SpotCache {
+        bool valid = false;
+        const void* source = nullptr;
+        Mat4 viewProj{1.f};
+    };
+    const GpuCaster& casterMesh(const StaticCasterChunk& c);
+    void destroy(GpuCaster& g);
+    /// Depth of the still casters in a map's view (within the sphere, when given). Returns
+    /// draw calls.
+    int drawStillCasters(const Mat4& viewProj, const Vec3* sphereCenter, float sphereRadius);
+    /// Gathers the moving casters of a map's view into casters_; true when any casts.
+    bool collectMovingCasters(const Mat4& viewProj, const Vec3* sphereCenter, float sphereRadius,
+                              Engine& engine, std::uint32_t excludeLayers);
+    int drawMovingCasters(const Mat4& viewProj);
+    /// Gives the shadow-casting spots of lights_ their map tiles.
+    void assignSpotSlots();
 
     GlTextures& textures_;
     ModelCache& models_;
-    // [0] untextured, [1] textured; per instance and for merged still meshes.
-    GlShader instancedShader_[2], staticShader_[2];
+    MeshShaders shaders_;
+    SkyRenderer sky_;
+    ShadowMaps shadowMaps_;
+    PostProcess post_;
     GlShader lineShader_;
     StaticBatches statics_;
-    std::unordered_map<std::uint64_t, GpuChunk> chunkMeshes_;  // by StaticChunk::id
-    std::vector<std::pair<float, int>> opaqueChunks_, blendedChunks_;
+    std::unordered_map<std::uint64_t, GpuChunk> chunkMeshes_;    // by StaticChunk::id
+    std::unordered_map<std::uint64_t, GpuCaster> casterMeshes_;  // by StaticCasterChunk::id
+    SunCache sunCache_;
+    SpotCache spotCache_[4];
+    int spotCacheSize_ = 0;
+    std::vector<std::pair<float, int>> opaqueChunks_;
     int staticDraws_ = 0;
+    int passDraws_ = 0;
     bool ready_ = false;
     GpuMesh primitives_[5];
     std::map<std::pair<const ModelData*, int>, GpuMesh> modelMeshes_;
-    RenderQueue queue_;
+    RenderQueue queue_, viewModels_, casters_;
     std::vector<float> instanceData_;
+    std::vector<FrameLight> lights_;
+    LightGrid grid_;
+    unsigned gridTex_ = 0;
+    int shadowedSpots_ = 0;
+    QualitySettings settings_;
+    RenderQuality quality_ = RenderQuality::Default;
     unsigned lineVao_ = 0, lineVbo_ = 0;
     std::vector<float> lineData_;
     Mat4 viewProj_{1.f};
     bool haveCamera_ = false;
     double prepareMs_ = 0;
+    double shadowMs_ = 0;
+    double glMs_ = 0;  // time inside GL calls during draw(), left out of prepareMs_
 };
 
 }  // namespace heist

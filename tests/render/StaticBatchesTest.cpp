@@ -1,7 +1,9 @@
 // Still meshes are merged into static batches and drop out again the moment they change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -97,16 +99,26 @@ TEST_F(Statics, ChunksSplitByPictureBlendAndCell) {
     b.promoteFrames = 1;
     b.cellSize = 10;
     add("A", {1, 0, 1});
-    add("B", {2, 0, 2});                             // same cell, same look: same chunk
-    add("C", {3, 0, 3}, "brick.png");                // another picture
-    add("D", {4, 0, 4})->setColor({1, 1, 1, 0.5f});  // see-through
-    add("E", {25, 0, 1});                            // another cell
-    add("F", {5, 0, 5})->setColor({1, 1, 1, 0});     // invisible: nothing to draw
+    add("B", {2, 0, 2});                    // same cell, same look: same chunk
+    add("C", {3, 0, 3}, "brick.png");       // another picture
+    MeshRenderer* d = add("D", {4, 0, 4});  // see-through: sorted on its own
+    d->setColor({1, 1, 1, 0.5f});
+    add("E", {25, 0, 1});                         // another cell
+    add("F", {5, 0, 5})->setColor({1, 1, 1, 0});  // invisible: nothing to draw
+    add("G", {6, 0, 6})->castShadows = false;     // drawn, but in no caster chunk
     frames(1);
     int chunks = 0;
     for (const auto& c : b.chunks())
         if (!c.indices.empty()) ++chunks;
-    EXPECT_EQ(chunks, 4);
+    EXPECT_EQ(chunks, 3);
+    EXPECT_FALSE(merged(d));
+    // One caster chunk per cell with everything of it that throws shadows: A, B, C in the
+    // first (36 indices a box), E in the other.
+    std::vector<std::size_t> casters;
+    for (const auto& c : b.casterChunks())
+        if (!c.indices.empty()) casters.push_back(c.indices.size());
+    std::sort(casters.begin(), casters.end());
+    EXPECT_EQ(casters, (std::vector<std::size_t>{36, 108}));
     for (const auto& c : b.chunks()) {
         if (c.indices.empty()) continue;
         EXPECT_EQ(c.indices.size() % 3, 0u);

@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""The player's characters as articulated low-poly figures: content/templates/characters/<name>.yaml.
+
+Each figure is built from boxes, spheres and cylinders on the rig the animators know (see
+content/anim/guard.yaml): Body (its Animator) > Hips > LegL, LegR, Torso > Head, ArmL, ArmR,
+every limb's origin at its joint and the limb hanging along -y. The origin is between the feet
+on the ground, the figure faces +z. What differs between characters is the outfit: skin, jacket,
+trousers, shoes, what is on the head, and an extra (a bag, a scarf, gloves).
+
+    python3 tools/art/make_characters.py [CONTENT_DIR]
+"""
+import os
+import sys
+
+# name, what it is, skin, jacket, trousers, shoes, head (kind, colour), extra (kind, colour)
+CHARACTERS = [
+    ("robber_grey", "the starting robber: a grey hoodie and jeans",
+     "#c89f7c", "#6c7078", "#2c3f5c", "#202022", ("hood", "#5c6068"), ("gloves", "#18181a")),
+    ("robber_orange", "an orange work jacket and a knitted cap",
+     "#b7855f", "#c8661e", "#3a3a3e", "#3a2a1c", ("beanie", "#2a2a2e"), ("bag", "#3c4a2c")),
+    ("robber_green", "a green bomber jacket, short hair",
+     "#e0b896", "#2f6b3f", "#1e2226", "#101012", ("hair", "#3a2616"), ("scarf", "#b0a070")),
+    ("robber_blue", "a blue tracksuit and a cap",
+     "#8a5e40", "#2f4fa8", "#2f4fa8", "#e8e8ea", ("cap", "#f0f0f0"), ("stripes", "#f0f0f0")),
+    ("robber_red", "a red leather jacket, black mask",
+     "#d8ae8e", "#8e1e26", "#141416", "#5a2e18", ("mask", "#101012"), ("gloves", "#101012")),
+]
+
+
+def mesh(name, pos, scale, color, shape="Box", rot=None, extra=""):
+    r = f", rotation: [{rot[0]}, {rot[1]}, {rot[2]}]" if rot else ""
+    s = "" if shape == "Box" else f"shape: {shape}, "
+    return (f"{{name: {name}, position: [{pos[0]}, {pos[1]}, {pos[2]}]{r}, "
+            f"scale: [{scale[0]}, {scale[1]}, {scale[2]}], "
+            f"components: [{{type: MeshRenderer, {s}color: \"{color}\"{extra}}}]}}")
+
+
+def figure(name, about, skin, jacket, trousers, shoes, head, extra):
+    ind = " " * 2
+    lines = [
+        f"# {about[0].upper() + about[1:]}.",
+        "# Written by tools/art/make_characters.py: run it again rather than editing here.",
+        "# An articulated figure on the animators' rig (Body > Hips >",
+        "# LegL, LegR, Torso > Head, ArmL, ArmR; joints at the origins, limbs along -y), facing +z,",
+        "# its origin between the feet.",
+        "object:",
+        f"{ind}name: {name}",
+        f"{ind}children:",
+        f"{ind}  - name: Body",
+        f"{ind}    components: [{{type: Animator, controller: anim/guard.yaml}}]",
+        f"{ind}    children:",
+        f"{ind}      - name: Hips",
+        f"{ind}        children:",
+    ]
+    o = ind + " " * 10
+    for side, x in (("L", -0.12), ("R", 0.12)):
+        lines += [
+            f"{o}- name: Leg{side}",
+            f"{o}  position: [{x}, 0.92, 0]",
+            f"{o}  children:",
+            f"{o}    - " + mesh("Thigh", (0, -0.24, 0), (0.17, 0.48, 0.2), trousers),
+            f"{o}    - " + mesh("Shin", (0, -0.66, 0), (0.15, 0.44, 0.17), trousers),
+            f"{o}    - " + mesh("Shoe", (0, -0.87, 0.05), (0.15, 0.1, 0.3), shoes, extra=", specular: 0.3"),
+        ]
+    lines += [
+        f"{o}- name: Torso",
+        f"{o}  position: [0, 0.92, 0]",
+        f"{o}  children:",
+        f"{o}    - " + mesh("Belly", (0, 0.14, 0), (0.42, 0.3, 0.24), jacket),
+        f"{o}    - " + mesh("Chest", (0, 0.43, 0), (0.48, 0.32, 0.27), jacket),
+        f"{o}    - " + mesh("Neck", (0, 0.62, 0), (0.11, 0.08, 0.11), skin, shape="Cylinder"),
+    ]
+    kind, colour = extra
+    if kind == "bag":
+        lines.append(f"{o}    - " + mesh("Bag", (0, 0.38, -0.2), (0.36, 0.42, 0.16), colour))
+    if kind == "scarf":
+        lines.append(f"{o}    - " + mesh("Scarf", (0, 0.6, 0.02), (0.3, 0.08, 0.3), colour))
+    if kind == "stripes":
+        lines.append(f"{o}    - " + mesh("Stripe", (0, 0.3, 0.14), (0.05, 0.55, 0.01), colour))
+    h = o + "    "
+    lines += [
+        f"{o}    - name: Head",
+        f"{o}      position: [0, 0.66, 0]",
+        f"{o}      children:",
+        f"{h}  - " + mesh("Mesh", (0, 0.14, 0), (0.24, 0.27, 0.24), skin, shape="Sphere"),
+        f"{h}  - " + mesh("Nose", (0, 0.12, 0.12), (0.04, 0.06, 0.04), skin),
+        f"{h}  - " + mesh("EyeL", (-0.05, 0.17, 0.105), (0.035, 0.025, 0.01), "#1a1a1a"),
+        f"{h}  - " + mesh("EyeR", (0.05, 0.17, 0.105), (0.035, 0.025, 0.01), "#1a1a1a"),
+    ]
+    kind, colour = head
+    if kind == "hood":
+        lines.append(f"{h}  - " + mesh("Hood", (0, 0.17, -0.03), (0.29, 0.31, 0.28), colour, shape="Sphere"))
+    elif kind == "beanie":
+        lines.append(f"{h}  - " + mesh("Beanie", (0, 0.24, 0), (0.26, 0.07, 0.26), colour, shape="Cylinder"))
+    elif kind == "hair":
+        lines.append(f"{h}  - " + mesh("Hair", (0, 0.21, -0.015), (0.255, 0.16, 0.25), colour, shape="Sphere"))
+    elif kind == "cap":
+        lines.append(f"{h}  - " + mesh("Cap", (0, 0.25, 0), (0.26, 0.08, 0.26), colour))
+        lines.append(f"{h}  - " + mesh("Peak", (0, 0.22, 0.17), (0.22, 0.02, 0.12), colour))
+    elif kind == "mask":
+        lines.append(f"{h}  - " + mesh("Mask", (0, 0.15, 0.01), (0.25, 0.2, 0.245), colour, shape="Sphere"))
+        lines.append(f"{h}  - " + mesh("EyeBand", (0, 0.17, 0.1), (0.16, 0.05, 0.03), skin))
+    glove = extra[1] if extra[0] == "gloves" else skin
+    for side, x in (("L", -0.325), ("R", 0.325)):
+        lines += [
+            f"{o}    - name: Arm{side}",
+            f"{o}      position: [{x}, 0.56, 0]",
+            f"{o}      children:",
+            f"{h}  - " + mesh("Upper", (0, -0.15, 0), (0.13, 0.32, 0.14), jacket),
+            f"{h}  - " + mesh("Lower", (0, -0.43, 0), (0.12, 0.28, 0.13), jacket),
+            f"{h}  - " + mesh("Hand", (0, -0.62, 0.01), (0.09, 0.11, 0.1), glove),
+        ]
+        if side == "R":
+            # Where a held tool goes (empty: the animators' Weapon track moves it with the arm).
+            lines.append(f"{h}  - {{name: Weapon, position: [0, -0.6, 0.04]}}")
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "content")
+    out = os.path.join(content, "templates", "characters")
+    os.makedirs(out, exist_ok=True)
+    for c in CHARACTERS:
+        path = os.path.join(out, c[0] + ".yaml")
+        with open(path, "w") as f:
+            f.write(figure(*c))
+        print(path)
+
+
+if __name__ == "__main__":
+    main()
