@@ -3,6 +3,8 @@
 #if defined(HEIST_SANITIZED)
 #include <dlfcn.h>
 
+#include <initializer_list>
+
 // With an X display SDL also starts D-Bus, whose library keeps a buffer for the process's life.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";
