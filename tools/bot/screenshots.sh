@@ -19,7 +19,7 @@ trap 'rm -rf "$records"' EXIT
 "$build/heist" bot --all --record "$records" | tail -n 1
 # mission, seconds, picture
 shots=(
-  "0 12.9 buy_tool"         # the heist shop's tool bought
+  "0 13.05 buy_tool"        # the heist shop's tool bought
   "0 23.9 door_opened"      # the hacked back door swung open
   "1 17.8 loot_in_sight"    # the corner store's goods marked
   "1 52.2 sell_loot"        # the pawn shop with the goods held
