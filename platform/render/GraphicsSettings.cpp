@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Codecs.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SettingsStore.h"
 

@@ -158,7 +158,8 @@ void LightGrid::build(const std::vector<FrameLight>& lights, const Vec3& eye, fl
                 if (dx * dx + dz * dz >= l.range * l.range) continue;
                 float mx = lx + cell * 0.5f - l.position.x, mz = lz + cell * 0.5f - l.position.z;
                 float d = std::sqrt(mx * mx + mz * mz);
-                std::size_t c = static_cast<std::size_t>(z * w_ + x);
+                std::size_t c = static_cast<std::size_t>(z) * static_cast<std::size_t>(w_) +
+                                static_cast<std::size_t>(x);
                 std::uint8_t* idx = &cells_[c * kMaxLightsPerSurface];
                 float* dd = &dist_[c * kMaxLightsPerSurface];
                 int& n = count[c];
