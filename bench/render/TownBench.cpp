@@ -256,6 +256,14 @@ void BM_Town(benchmark::State& state) {
     runTown(state, Run{view, 1, -1, 0});
 }
 
+// The same five views at the low quality level: the renderer's cost without shadows, lights
+// beyond the sun and anti-aliasing.
+void BM_TownLow(benchmark::State& state) {
+    const Viewpoint& view = kViews[state.range(0)];
+    state.SetLabel(view.name + std::string(", low"));
+    runTown(state, Run{view, 0, -1, 0});
+}
+
 void BM_TownNight(benchmark::State& state) {
     int quality = static_cast<int>(state.range(0));
     state.SetLabel(std::string("harbor_street, 30 guards, ") +
@@ -264,6 +272,7 @@ void BM_TownNight(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Town)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TownLow)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_TownNight)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
