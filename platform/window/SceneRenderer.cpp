@@ -133,18 +133,23 @@ GpuChunk SceneRenderer::upload(const StaticChunk& c) {
     return g;
 }
 
-void SceneRenderer::destroy(GpuCaster& g) {
+namespace {
+/// Frees the vertex and index buffers and the vertex array of `g` and empties it.
+template <class G>
+void freeGeometry(G& g) {
     if (g.vbo) glDeleteBuffers(1, &g.vbo);
     if (g.ibo) glDeleteBuffers(1, &g.ibo);
     if (g.vao) glDeleteVertexArrays(1, &g.vao);
     g = {};
 }
+}  // namespace
+
+void SceneRenderer::destroy(GpuCaster& g) {
+    freeGeometry(g);
+}
 
 void SceneRenderer::destroy(GpuChunk& g) {
-    if (g.vbo) glDeleteBuffers(1, &g.vbo);
-    if (g.ibo) glDeleteBuffers(1, &g.ibo);
-    if (g.vao) glDeleteVertexArrays(1, &g.vao);
-    g = {};
+    freeGeometry(g);
 }
 
 GpuMesh SceneRenderer::upload(const MeshData& m) {
