@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The player's characters as articulated low-poly figures: content/templates/characters/<name>.yaml.
+"""The player's characters and the guards' bodies as articulated low-poly figures:
+content/templates/characters/<name>.yaml and content/templates/guards/guard_body.yaml.
 
 Each figure is built from boxes, spheres and cylinders on the rig the animators know (see
 content/anim/guard.yaml): Body (its Animator) > Hips > LegL, LegR, Torso > Head, ArmL, ArmR,
@@ -116,6 +117,106 @@ def figure(name, about, skin, jacket, trousers, shoes, head, extra):
     return "\n".join(lines) + "\n"
 
 
+# The guards' and companions' bodies: content/templates/guards/<name>.yaml, instanced as the Body
+# of guard.yaml (companion.yaml recolours it). The joints stand where the guards' animation clips
+# and the attack unit expect them; the uniform's large pieces keep the names the templates set.
+BODIES = [
+    ("guard_body", "a guard in uniform: cap, badge and radio, a torch in the left hand and a pistol "
+     "in the right", "#c89f7c", "#1f2f52", "#23262c", "#101012", "#15203a"),
+]
+
+
+def body(name, about, skin, uniform, trousers, shoes, cap):
+    ind = " " * 2
+    lines = [
+        f"# {about[0].upper() + about[1:]}.",
+        "# Written by tools/art/make_characters.py: run it again rather than editing here.",
+        "# Body (its Animator plays anim/guard.yaml) > Hips > LegL, LegR, Torso > Head, ArmL, ArmR;",
+        "# joints at the origins, limbs along -y, facing +z. The right arm's Weapon/Muzzle is where",
+        "# shots leave; the torch's lens and beam light only at night.",
+        "object:",
+        f"{ind}name: Body",
+        f"{ind}components: [{{type: Animator, controller: anim/guard.yaml}}]",
+        f"{ind}children:",
+        f"{ind}  - name: Hips",
+        f"{ind}    children:",
+    ]
+    o = ind + " " * 6
+    for side, x in (("L", -0.13), ("R", 0.13)):
+        lines += [
+            f"{o}- name: Leg{side}",
+            f"{o}  position: [{x}, 0.92, 0]",
+            f"{o}  children:",
+            f"{o}    - " + mesh("Mesh", (0, -0.24, 0), (0.17, 0.48, 0.2), trousers),
+            f"{o}    - " + mesh("Shin", (0, -0.66, 0), (0.15, 0.44, 0.17), trousers),
+            f"{o}    - " + mesh("Shoe", (0, -0.87, 0.05), (0.15, 0.1, 0.3), shoes, extra=", specular: 0.4"),
+        ]
+    h = o + "    "
+    lines += [
+        f"{o}- name: Torso",
+        f"{o}  position: [0, 0.92, 0]",
+        f"{o}  children:",
+        f"{o}    - " + mesh("Mesh", (0, 0.43, 0), (0.48, 0.32, 0.27), uniform),
+        f"{o}    - " + mesh("Belly", (0, 0.15, 0), (0.43, 0.3, 0.245), uniform),
+        f"{o}    - " + mesh("Belt", (0, 0.02, 0), (0.45, 0.06, 0.26), "#141414", extra=", specular: 0.3"),
+        f"{o}    - " + mesh("Buckle", (0, 0.02, 0.132), (0.06, 0.04, 0.01), "#b8a050", extra=", specular: 1"),
+        f"{o}    - " + mesh("Neck", (0, 0.62, 0), (0.11, 0.08, 0.11), skin, shape="Cylinder"),
+        f"{o}    - " + mesh("Badge", (0.13, 0.48, 0.137), (0.07, 0.07, 0.01), "#d0b040",
+                         extra=", emissive: [0.4, 0.3, 0.05], specular: 1"),
+        f"{o}    - " + mesh("Radio", (-0.15, 0.52, 0.14), (0.06, 0.1, 0.03), "#0e0e0e"),
+        f"{o}    - " + mesh("Epaulette", (-0.2, 0.6, 0), (0.12, 0.02, 0.2), cap),
+        f"{o}    - " + mesh("Epaulette2", (0.2, 0.6, 0), (0.12, 0.02, 0.2), cap),
+        f"{o}    - name: Head",
+        f"{o}      position: [0, 0.66, 0]",
+        f"{o}      children:",
+        f"{h}  - " + mesh("Mesh", (0, 0.14, 0), (0.24, 0.27, 0.24), skin, shape="Sphere"),
+        f"{h}  - " + mesh("Nose", (0, 0.12, 0.12), (0.04, 0.06, 0.04), skin),
+        f"{h}  - " + mesh("EyeL", (-0.05, 0.17, 0.105), (0.035, 0.025, 0.01), "#1a1a1a"),
+        f"{h}  - " + mesh("EyeR", (0.05, 0.17, 0.105), (0.035, 0.025, 0.01), "#1a1a1a"),
+        f"{h}  - " + mesh("Cap", (0, 0.26, 0.0), (0.26, 0.08, 0.27), cap),
+        f"{h}  - " + mesh("Peak", (0, 0.23, 0.16), (0.23, 0.02, 0.12), "#0b0f1c"),
+    ]
+    for side, x in (("L", -0.31), ("R", 0.31)):
+        lines += [
+            f"{o}    - name: Arm{side}",
+            f"{o}      position: [{x}, 0.58, 0]",
+            f"{o}      children:",
+            f"{h}  - " + mesh("Mesh", (0, -0.15, 0), (0.13, 0.32, 0.14), uniform),
+            f"{h}  - " + mesh("Lower", (0, -0.43, 0), (0.12, 0.28, 0.13), uniform),
+            f"{h}  - " + mesh("Hand", (0, -0.62, 0.01), (0.09, 0.11, 0.1), skin),
+        ]
+        t = h + "    "
+        if side == "L":
+            lines += [
+                f"{h}  # A torch in the left hand, lit as the sky darkens: its beam goes where he looks.",
+                f"{h}  - name: Torch",
+                f"{h}    position: [0, -0.6, 0.08]",
+                f"{h}    children:",
+                f"{t}  - " + mesh("Case", (0, 0, 0.06), (0.05, 0.08, 0.05), "#202020",
+                                 shape="Cylinder", rot=(90, 0, 0), extra=", specular: 0.5"),
+                f"{t}  - " + mesh("Lens", (0, 0, 0.14), (0.06, 0.06, 0.01), "#fffbe8",
+                                 extra=", emissive: [4, 3.8, 3.2], emissiveNightOnly: true"),
+                f"{t}  - {{name: Beam, position: [0, 0, 0.16], rotation: [12, 0, 0], components: "
+                "[{type: SpotLight, color: \"#e8f0ff\", intensity: 14, range: 14, spotAngle: 40, "
+                "innerSpotAngle: 22, nightOnly: true}]}",
+            ]
+        else:
+            lines += [
+                f"{h}  # Hangs along the arm: lowered at the side, ahead when the arm aims.",
+                f"{h}  - name: Weapon",
+                f"{h}    position: [0, -0.6, 0.04]",
+                f"{h}    children:",
+                f"{t}  - " + mesh("Mesh", (0, -0.14, 0), (0.05, 0.3, 0.08), "#111111", extra=", specular: 0.5"),
+                f"{t}  - " + mesh("Grip", (0, 0.0, -0.05), (0.04, 0.1, 0.05), "#1c1c1c"),
+                f"{t}  - name: Muzzle",
+                f"{t}    position: [0, -0.33, 0]",
+                f"{t}    children:",
+                f"{t}      - {{name: Flash, active: false, scale: [0.16, 0.16, 0.16], components: "
+                "[{type: MeshRenderer, shape: Sphere, color: [4, 3, 1]}]}",
+            ]
+    return "\n".join(lines) + "\n"
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "content")
@@ -125,6 +226,12 @@ def main():
         path = os.path.join(out, c[0] + ".yaml")
         with open(path, "w") as f:
             f.write(figure(*c))
+        print(path)
+    guards = os.path.join(content, "templates", "guards")
+    for b in BODIES:
+        path = os.path.join(guards, b[0] + ".yaml")
+        with open(path, "w") as f:
+            f.write(body(*b))
         print(path)
 
 
