@@ -64,7 +64,8 @@ private:
     std::uint32_t layers_;
 };
 
-/// Empty when the spec is usable, else what is wrong with it.
+/// Empty when the vehicle's wheels and suspension settings are usable, else what is wrong with
+/// them.
 std::string vehicleProblem(const VehicleSpec& s) {
     if (s.wheels.empty()) return "a vehicle needs at least one wheel";
     for (std::size_t i = 0; i < s.wheels.size(); ++i) {
