@@ -282,15 +282,14 @@ struct NearestRay : btBroadphaseRayCallback {
 /// the ray inside the collider's broadphase bounds. Bullet's own walk casts the whole ray
 /// against every candidate, and its convex cast then spends iterations closing in from the
 /// ray's start; the piece gives the same hits (the shape lies inside its bounds) for less.
-struct PiecewiseRay : btBroadphaseRayCallback {
-    /// Slack around the bounds, so that a piece never starts on a collider's surface.
-    static constexpr btScalar kSlack = 0.05f;
-    AllRay& cb;
+/// A broadphase walk along the segment from `from` to `to` that can also test bounds with the
+/// ray run backwards (from `to`), to find where the segment leaves them.
+struct ReversibleRayWalk : btBroadphaseRayCallback {
     btVector3 from, to;
     btVector3 backInverse;  // inverse direction of the ray run backwards, from `to`
     unsigned backSigns[3];
 
-    PiecewiseRay(AllRay& c, const btVector3& f, const btVector3& t) : cb(c), from(f), to(t) {
+    ReversibleRayWalk(const btVector3& f, const btVector3& t) : from(f), to(t) {
         btVector3 d = t - f;
         for (int i = 0; i < 3; ++i) {
             m_rayDirectionInverse[i] = d[i] == 0 ? BT_LARGE_FLOAT : 1 / d[i];
@@ -300,6 +299,15 @@ struct PiecewiseRay : btBroadphaseRayCallback {
         }
         m_lambda_max = 1;
     }
+};
+
+struct PiecewiseRay : ReversibleRayWalk {
+    /// Slack around the bounds, so that a piece never starts on a collider's surface.
+    static constexpr btScalar kSlack = 0.05f;
+    AllRay& cb;
+
+    PiecewiseRay(AllRay& c, const btVector3& f, const btVector3& t)
+        : ReversibleRayWalk(f, t), cb(c) {}
 
     bool process(const btBroadphaseProxy* proxy) override {
         auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
@@ -366,22 +374,11 @@ struct AnyRay : btCollisionWorld::RayResultCallback {
     }
 };
 
-struct AnyRayWalk : btBroadphaseRayCallback {
+struct AnyRayWalk : ReversibleRayWalk {
     AnyRay& cb;
-    btVector3 from, to;
-    btVector3 backInverse;
-    unsigned backSigns[3];
 
-    AnyRayWalk(AnyRay& c, const btVector3& f, const btVector3& t) : cb(c), from(f), to(t) {
-        btVector3 d = t - f;
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = d[i] == 0 ? BT_LARGE_FLOAT : 1 / d[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
-            backInverse[i] = -m_rayDirectionInverse[i];
-            backSigns[i] = backInverse[i] < 0;
-        }
-        m_lambda_max = 1;
-    }
+    AnyRayWalk(AnyRay& c, const btVector3& f, const btVector3& t)
+        : ReversibleRayWalk(f, t), cb(c) {}
 
     bool process(const btBroadphaseProxy* proxy) override {
         if (cb.found) return false;

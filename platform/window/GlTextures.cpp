@@ -39,10 +39,7 @@ GlTexture GlTextures::upload(const unsigned char* rgba, int w, int h, bool repea
     return t;
 }
 
-const GlTexture* GlTextures::picture(const std::string& relativePath) {
-    if (PixelImage::isMemoryPath(relativePath)) return memoryPicture(relativePath);
-    auto it = pictures_.find(relativePath);
-    if (it != pictures_.end()) return it->second.id ? &it->second : nullptr;
+GlTexture GlTextures::loadFile(const std::string& relativePath, bool srgb) {
     std::string full = (!relativePath.empty() && relativePath[0] == '/')
                            ? relativePath
                            : contentDir_ + "/" + relativePath;
@@ -53,9 +50,17 @@ const GlTexture* GlTextures::picture(const std::string& relativePath) {
         const char* why = stbi_failure_reason();
         Log::error("picture " + relativePath + " not drawn: " + (why ? why : "cannot be read"));
     } else {
-        t = upload(px, w, h, true);
+        t = upload(px, w, h, true, srgb);
         stbi_image_free(px);
     }
+    return t;
+}
+
+const GlTexture* GlTextures::picture(const std::string& relativePath) {
+    if (PixelImage::isMemoryPath(relativePath)) return memoryPicture(relativePath);
+    auto it = pictures_.find(relativePath);
+    if (it != pictures_.end()) return it->second.id ? &it->second : nullptr;
+    const GlTexture t = loadFile(relativePath, false);
     auto& slot = pictures_[relativePath] = t;
     return slot.id ? &slot : nullptr;
 }
@@ -66,19 +71,7 @@ const GlTexture* GlTextures::colorPicture(const std::string& relativePath) {
     if (relativePath.rfind("memory:", 0) == 0) return picture(relativePath);
     auto it = colorPictures_.find(relativePath);
     if (it != colorPictures_.end()) return it->second.id ? &it->second : nullptr;
-    std::string full = (!relativePath.empty() && relativePath[0] == '/')
-                           ? relativePath
-                           : contentDir_ + "/" + relativePath;
-    int w = 0, h = 0, n = 0;
-    unsigned char* px = stbi_load(full.c_str(), &w, &h, &n, 4);
-    GlTexture t;
-    if (!px) {
-        const char* why = stbi_failure_reason();
-        Log::error("picture " + relativePath + " not drawn: " + (why ? why : "cannot be read"));
-    } else {
-        t = upload(px, w, h, true, true);
-        stbi_image_free(px);
-    }
+    const GlTexture t = loadFile(relativePath, true);
     auto& slot = colorPictures_[relativePath] = t;
     return slot.id ? &slot : nullptr;
 }

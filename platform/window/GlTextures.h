@@ -44,6 +44,8 @@ private:
     };
     const GlTexture* memoryPicture(const std::string& path);
     GlTexture upload(const unsigned char* rgba, int w, int h, bool repeat, bool srgb = false);
+    /// Reads and uploads a picture file (an empty texture, logged, when it cannot be read).
+    GlTexture loadFile(const std::string& relativePath, bool srgb);
     std::string contentDir_;
     std::map<std::string, GlTexture> pictures_;
     std::map<std::string, GlTexture> colorPictures_;

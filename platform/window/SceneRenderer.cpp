@@ -104,16 +104,39 @@ SceneRenderer::~SceneRenderer() {
     if (gridTex_) glDeleteTextures(1, &gridTex_);
 }
 
-GpuChunk SceneRenderer::upload(const StaticChunk& c) {
-    GpuChunk g;
-    g.indexCount = static_cast<int>(c.indices.size());
+namespace {
+/// Frees the vertex and index buffers and the vertex array of `g` and empties it.
+template <class G>
+void freeGeometry(G& g) {
+    if (g.vbo) glDeleteBuffers(1, &g.vbo);
+    if (g.ibo) glDeleteBuffers(1, &g.ibo);
+    if (g.vao) glDeleteVertexArrays(1, &g.vao);
+    g = {};
+}
+
+/// Makes `g`'s vertex array with its vertex and index buffers filled, left bound with the
+/// vertex buffer current, ready for the attributes.
+template <class G, class V>
+void startGeometry(G& g, const std::vector<V>& vertices,
+                   const std::vector<std::uint32_t>& indices) {
+    g.indexCount = static_cast<int>(indices.size());
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
     glBindVertexArray(g.vao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.vertices.size() * sizeof(StaticVertex)),
-                 c.vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(V)),
+                 vertices.data(), GL_STATIC_DRAW);
+}
+}  // namespace
+
+GpuChunk SceneRenderer::upload(const StaticChunk& c) {
+    GpuChunk g;
+    startGeometry(g, c.vertices, c.indices);
     const GLsizei stride = sizeof(StaticVertex);
     auto attr = [&](GLuint loc, int n, std::size_t offset) {
         glEnableVertexAttribArray(loc);
@@ -125,24 +148,9 @@ GpuChunk SceneRenderer::upload(const StaticChunk& c) {
     attr(3, 4, offsetof(StaticVertex, color));
     attr(4, 4, offsetof(StaticVertex, tangent));
     attr(5, 4, offsetof(StaticVertex, emissive));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(c.indices.size() * sizeof(std::uint32_t)),
-                 c.indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     return g;
 }
-
-namespace {
-/// Frees the vertex and index buffers and the vertex array of `g` and empties it.
-template <class G>
-void freeGeometry(G& g) {
-    if (g.vbo) glDeleteBuffers(1, &g.vbo);
-    if (g.ibo) glDeleteBuffers(1, &g.ibo);
-    if (g.vao) glDeleteVertexArrays(1, &g.vao);
-    g = {};
-}
-}  // namespace
 
 void SceneRenderer::destroy(GpuCaster& g) {
     freeGeometry(g);
@@ -154,15 +162,8 @@ void SceneRenderer::destroy(GpuChunk& g) {
 
 GpuMesh SceneRenderer::upload(const MeshData& m) {
     GpuMesh g;
-    g.indexCount = static_cast<int>(m.indices.size());
-    glGenVertexArrays(1, &g.vao);
-    glGenBuffers(1, &g.vbo);
-    glGenBuffers(1, &g.ibo);
+    startGeometry(g, m.vertices, m.indices);
     glGenBuffers(1, &g.instances);
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(MeshVertex)),
-                 m.vertices.data(), GL_STATIC_DRAW);
     auto vattr = [](GLuint loc, int n, std::size_t offset) {
         glEnableVertexAttribArray(loc);
         glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
@@ -172,10 +173,6 @@ GpuMesh SceneRenderer::upload(const MeshData& m) {
     vattr(1, 3, offsetof(MeshVertex, normal));
     vattr(2, 2, offsetof(MeshVertex, uv));
     vattr(3, 4, offsetof(MeshVertex, tangent));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
-                 m.indices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, g.instances);
     const GLsizei stride = kInstanceFloats * sizeof(float);
     auto iattr = [&](GLuint loc, int n, int atFloat) {
@@ -196,11 +193,8 @@ GpuMesh SceneRenderer::upload(const MeshData& m) {
 }
 
 void SceneRenderer::destroy(GpuMesh& g) {
-    if (g.vbo) glDeleteBuffers(1, &g.vbo);
-    if (g.ibo) glDeleteBuffers(1, &g.ibo);
     if (g.instances) glDeleteBuffers(1, &g.instances);
-    if (g.vao) glDeleteVertexArrays(1, &g.vao);
-    g = {};
+    freeGeometry(g);
 }
 
 const GpuMesh* SceneRenderer::meshFor(const DrawBatch& b) {
@@ -334,20 +328,9 @@ const SceneRenderer::GpuCaster& SceneRenderer::casterMesh(const StaticCasterChun
     auto it = casterMeshes_.find(c.id);
     if (it != casterMeshes_.end()) return it->second;
     GpuCaster g;
-    g.indexCount = static_cast<int>(c.indices.size());
-    glGenVertexArrays(1, &g.vao);
-    glGenBuffers(1, &g.vbo);
-    glGenBuffers(1, &g.ibo);
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.positions.size() * sizeof(Vec3)),
-                 c.positions.data(), GL_STATIC_DRAW);
+    startGeometry(g, c.positions, c.indices);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(c.indices.size() * sizeof(std::uint32_t)),
-                 c.indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     return casterMeshes_.emplace(c.id, g).first->second;
 }
