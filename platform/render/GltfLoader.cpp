@@ -72,6 +72,32 @@ public:
             }
         }
     }
+    /// Element `i` as up to 4 unsigned integers (joint indices); false for a float accessor.
+    bool ints(std::size_t i, std::uint32_t* out, int n) const {
+        const unsigned char* p = data_ + i * static_cast<std::size_t>(stride_);
+        for (int c = 0; c < n; ++c) {
+            out[c] = 0;
+            if (c >= comps_) continue;
+            const unsigned char* q = p + static_cast<std::ptrdiff_t>(c) * compSize_;
+            switch (acc_->componentType) {
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                    out[c] = *q;
+                    break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+                    std::uint16_t v;
+                    std::memcpy(&v, q, 2);
+                    out[c] = v;
+                    break;
+                }
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+                    std::memcpy(&out[c], q, 4);
+                    break;
+                default:
+                    return false;
+            }
+        }
+        return true;
+    }
     std::uint32_t index(std::size_t i) const {
         const unsigned char* p = data_ + i * static_cast<std::size_t>(stride_);
         switch (acc_->componentType) {
@@ -121,8 +147,51 @@ Mat4 nodeMatrix(const tinygltf::Node& n) {
     return m;
 }
 
+/// Reads the joints and weights of a skinned primitive's `count` vertices into `part`.
+bool readSkinWeights(const tinygltf::Model& m, const tinygltf::Primitive& prim, std::size_t count,
+                     const ModelSkin& skin, ModelPart& part, std::string& error) {
+    auto jit = prim.attributes.find("JOINTS_0");
+    auto wit = prim.attributes.find("WEIGHTS_0");
+    if (jit == prim.attributes.end() || wit == prim.attributes.end()) {
+        error = "a skinned mesh has no JOINTS_0 or no WEIGHTS_0";
+        return false;
+    }
+    AccessorReader jr(m, jit->second), wr(m, wit->second);
+    if (!jr.ok() || jr.components() != 4 || jr.count() != count || !wr.ok() ||
+        wr.components() != 4 || wr.count() != count) {
+        error = "a skinned mesh has unreadable JOINTS_0 or WEIGHTS_0 (four per vertex)";
+        return false;
+    }
+    part.weights.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t j[4];
+        float w[4];
+        if (!jr.ints(i, j, 4)) {
+            error = "a skinned mesh's JOINTS_0 are not unsigned integers";
+            return false;
+        }
+        wr.floats(i, w, 4);
+        SkinWeights& sw = part.weights[i];
+        float sum = 0;
+        for (int c = 0; c < 4; ++c) {
+            if (!std::isfinite(w[c]) || w[c] < 0) w[c] = 0;
+            if (w[c] > 0 && j[c] >= skin.joints.size()) {
+                error = "a skinned mesh names joint " + std::to_string(j[c]) + " of a skin of " +
+                        std::to_string(skin.joints.size());
+                return false;
+            }
+            sw.joints[static_cast<std::size_t>(c)] =
+                static_cast<std::uint16_t>(w[c] > 0 ? j[c] : 0);
+            sum += w[c];
+        }
+        // Weights that add up to nothing leave the vertex on the first joint.
+        sw.weights = sum > 1e-6f ? Vec4(w[0], w[1], w[2], w[3]) / sum : Vec4(1, 0, 0, 0);
+    }
+    return true;
+}
+
 bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, const Mat4& xf,
-                  ModelData& out, std::string& error) {
+                  int skin, ModelData& out, std::string& error) {
     if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1)
         return true;  // lines and points are not drawn
     auto pos = prim.attributes.find("POSITION");
@@ -209,6 +278,12 @@ bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, con
             std::swap(part.mesh.indices[t + 1], part.mesh.indices[t + 2]);
 
     if (!tg.ok()) computeTangents(part.mesh);
+    if (skin >= 0) {
+        part.skin = skin;
+        if (!readSkinWeights(m, prim, part.mesh.vertices.size(),
+                             out.skins[static_cast<std::size_t>(skin)], part, error))
+            return false;
+    }
     if (prim.material >= 0 && prim.material < static_cast<int>(m.materials.size())) {
         const auto& mat = m.materials[static_cast<std::size_t>(prim.material)];
         const auto& pbr = mat.pbrMetallicRoughness;
@@ -234,6 +309,58 @@ bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, con
         part.image = imageOf(pbr.baseColorTexture.index);
     }
     out.parts.push_back(std::move(part));
+    return true;
+}
+
+/// The file's node tree with rest transforms, and its skins.
+bool readNodesAndSkins(const tinygltf::Model& m, ModelData& out, std::string& error) {
+    const int n = static_cast<int>(m.nodes.size());
+    out.nodes.resize(m.nodes.size());
+    for (int i = 0; i < n; ++i) {
+        const auto& node = m.nodes[static_cast<std::size_t>(i)];
+        ModelNode& o = out.nodes[static_cast<std::size_t>(i)];
+        o.name = node.name.empty() ? "Node" + std::to_string(i) : node.name;
+        o.hasMesh = node.mesh >= 0;
+        Mat4 local = nodeMatrix(node);
+        o.position = Vec3(local[3]);
+        o.scale = {glm::length(Vec3(local[0])), glm::length(Vec3(local[1])),
+                   glm::length(Vec3(local[2]))};
+        glm::mat3 r(local);
+        for (int c = 0; c < 3; ++c)
+            if (o.scale[c] > 1e-12f) r[c] /= o.scale[c];
+        o.rotation = glm::normalize(glm::quat_cast(r));
+        for (int c : node.children)
+            if (c >= 0 && c < n) out.nodes[static_cast<std::size_t>(c)].parent = i;
+    }
+    for (const auto& s : m.skins) {
+        ModelSkin skin;
+        for (int j : s.joints) {
+            if (j < 0 || j >= n) {
+                error = "a skin names node " + std::to_string(j) + " of " + std::to_string(n);
+                return false;
+            }
+            skin.joints.push_back(j);
+        }
+        skin.inverseBind.assign(skin.joints.size(), Mat4(1.f));
+        if (s.inverseBindMatrices >= 0) {
+            AccessorReader ib(m, s.inverseBindMatrices);
+            if (!ib.ok() || ib.components() != 16 || ib.count() < skin.joints.size()) {
+                error = "a skin has unreadable inverse bind matrices (one MAT4 per joint)";
+                return false;
+            }
+            for (std::size_t j = 0; j < skin.joints.size(); ++j) {
+                float v[16];
+                ib.floats(j, v, 16);
+                for (float f : v)
+                    if (!std::isfinite(f)) {
+                        error = "a skin's inverse bind matrix is not finite";
+                        return false;
+                    }
+                std::memcpy(glm::value_ptr(skin.inverseBind[j]), v, sizeof v);
+            }
+        }
+        out.skins.push_back(std::move(skin));
+    }
     return true;
 }
 
@@ -268,6 +395,10 @@ std::shared_ptr<const ModelData> loadModel(const std::string& path, std::string&
         out->images.push_back(std::move(d));
     }
     std::string fault;
+    if (!readNodesAndSkins(model, *out, fault)) {
+        error = path + ": " + fault;
+        return nullptr;
+    }
     std::function<bool(int, const Mat4&, int)> visit = [&](int nodeIndex, const Mat4& parent,
                                                            int depth) {
         // Node graphs are trees by the format's rules; the depth limit guards against a cyclic
@@ -276,9 +407,13 @@ std::shared_ptr<const ModelData> loadModel(const std::string& path, std::string&
             return true;
         const auto& node = model.nodes[static_cast<std::size_t>(nodeIndex)];
         Mat4 xf = parent * nodeMatrix(node);
+        // A skinned mesh is placed by its joints alone: its node's transform does not apply.
+        const bool skinned = node.skin >= 0 && node.skin < static_cast<int>(out->skins.size());
         if (node.mesh >= 0 && node.mesh < static_cast<int>(model.meshes.size()))
             for (const auto& prim : model.meshes[static_cast<std::size_t>(node.mesh)].primitives)
-                if (!addPrimitive(model, prim, xf, *out, fault)) return false;
+                if (!addPrimitive(model, prim, skinned ? Mat4(1.f) : xf, skinned ? node.skin : -1,
+                                  *out, fault))
+                    return false;
         for (int child : node.children)
             if (!visit(child, xf, depth + 1)) return false;
         return true;
@@ -308,7 +443,8 @@ std::shared_ptr<const ModelData> loadModel(const std::string& path, std::string&
         return nullptr;
     }
     for (const auto& part : out->parts)
-        out->radius = std::max(out->radius, part.mesh.boundingRadius());
+        out->radius =
+            std::max(out->radius, part.mesh.boundingRadius() * (part.skin >= 0 ? 1.25f : 1.f));
     return out;
 }
 

@@ -17,3 +17,17 @@ const ModelData* ModelCache::get(const std::string& relativePath) {
 }
 
 }  // namespace heist
+
+namespace heist {
+
+std::string ModelData::nodePath(int node) const {
+    std::string p;
+    // The depth limit guards against a cyclic parent list.
+    for (int k = node, depth = 0; k >= 0 && k < static_cast<int>(nodes.size()) && depth < 64;
+         k = nodes[static_cast<std::size_t>(k)].parent, ++depth)
+        p = p.empty() ? nodes[static_cast<std::size_t>(k)].name
+                      : nodes[static_cast<std::size_t>(k)].name + "/" + p;
+    return p;
+}
+
+}  // namespace heist

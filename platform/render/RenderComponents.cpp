@@ -6,6 +6,7 @@
 #include "platform/render/FogSettings.h"
 #include "platform/render/GraphicsSettings.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ModelSkeleton.h"
 #include "platform/render/PointLight.h"
 #include "platform/render/SpotLight.h"
 
@@ -14,6 +15,7 @@ namespace heist {
 void registerRenderComponents() {
     auto& r = TypeRegistry::global();
     r.add<MeshRenderer>("MeshRenderer");
+    r.add<ModelSkeleton>("ModelSkeleton");
     r.add<Camera>("Camera");
     r.add<DirectionalLight>("DirectionalLight");
     r.add<FogSettings>("FogSettings");

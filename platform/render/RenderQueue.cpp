@@ -85,7 +85,9 @@ void RenderQueue::collect(Engine& engine, ModelCache& models, const List& render
             for (int p = 0; p < static_cast<int>(m->parts.size()); ++p) {
                 const ModelPart& part = m->parts[static_cast<std::size_t>(p)];
                 Color c = tint(part.baseColor, r->color);
-                if (c.a > 0) items_.push_back({r, m, p, c.a < 1 || part.blend, 0, world, radius});
+                if (c.a > 0)
+                    items_.push_back(
+                        {r, m, p, c.a < 1 || part.blend, part.skin >= 0, 0, world, radius});
             }
         } else if (r->color.a > 0) {
             Mat4 world = r->object().localToWorld();
@@ -94,7 +96,7 @@ void RenderQueue::collect(Engine& engine, ModelCache& models, const List& render
                 ++culled_;
                 continue;
             }
-            items_.push_back({r, nullptr, -1, r->color.a < 1, 0, world, radius});
+            items_.push_back({r, nullptr, -1, r->color.a < 1, false, 0, world, radius});
         }
     }
     for (Item& i : items_)
@@ -102,7 +104,7 @@ void RenderQueue::collect(Engine& engine, ModelCache& models, const List& render
     auto key = [](const Item& i) {
         return std::make_tuple(i.model, i.part, i.model ? 0 : static_cast<int>(i.r->shape),
                                std::string_view(i.r->texture), std::string_view(i.r->normalMap),
-                               i.r->tileSize > 0);
+                               i.r->tileSize > 0, i.skinned ? i.r : nullptr);
     };
     // Opaque ones by material; see-through ones after them, farthest first (a stable order
     // among equals, so a steady scene does not flicker).
@@ -130,6 +132,7 @@ void RenderQueue::collect(Engine& engine, ModelCache& models, const List& render
         b.normalMap = first.r->normalMap;
         b.boxMapped = first.r->tileSize > 0;
         b.blended = first.blended;
+        b.skinnedBy = first.skinned ? first.r : nullptr;
         b.instances.clear();
         for (std::size_t k = i; k < j; ++k) {
             const Item& it = items_[k];

@@ -7,7 +7,7 @@
 // Opaque batches come first. See-through meshes (colour alpha below 1, or a model part whose
 // material blends) follow, ordered back to front by the distance of their middle from the eye
 // so that each blends over what lies behind it; neighbours in that order that share a material
-// share a batch.
+// share a batch. A skinned model part is a batch of its own per renderer.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,6 +40,9 @@ struct DrawBatch {
     std::string normalMap;             ///< normal picture under content/, empty for none
     bool boxMapped = false;            ///< pictures laid on by face (MeshRenderer::tileSize)
     bool blended = false;
+    /// For a skinned model part: the one renderer drawing it (a deformed mesh is its own,
+    /// so it is a batch of one). Valid for the frame the queue was built in.
+    const MeshRenderer* skinnedBy = nullptr;
     std::vector<DrawInstance> instances;
 };
 
@@ -78,6 +81,7 @@ private:
         const ModelData* model;
         int part;
         bool blended;
+        bool skinned;
         float distance;  // from the eye to the mesh's middle (see-through ones only)
         Mat4 world;
         float radius;

@@ -126,7 +126,8 @@ void StaticBatches::update(Engine& engine, ModelCache& models) {
         if (mergeable && !r->model.empty())
             if (const ModelData* md = models.get(r->model))
                 for (const ModelPart& part : md->parts)
-                    if (part.blend || part.baseColor.a < 1) mergeable = false;
+                    // A skinned part deforms by its joints even while its object stands.
+                    if (part.blend || part.baseColor.a < 1 || part.skin >= 0) mergeable = false;
         if (!same || !mergeable) {
             if (m.merged) removeFromCell(index);
             m.transformKey = key;

@@ -8,8 +8,9 @@
 // nothing is declared static by hand: a door that starts to swing simply drops back to the
 // per-object (instanced) path.
 //
-// See-through meshes are never merged: they are drawn one by one, back to front. Neither are
-// renderers on the layers in `keepApart` (first-person view models).
+// See-through meshes are never merged: they are drawn one by one, back to front. Nor are skinned
+// model parts (they deform every frame), nor renderers on the layers in `keepApart` (first-person
+// view models).
 //
 // Pure data like the rest of this folder: a renderer uploads each chunk again when its
 // version changes.

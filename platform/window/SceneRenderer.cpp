@@ -18,6 +18,7 @@
 #include "platform/render/Environment.h"
 #include "platform/render/FogSettings.h"
 #include "platform/render/ShadowFit.h"
+#include "platform/render/Skinning.h"
 
 namespace heist {
 
@@ -98,6 +99,7 @@ SceneRenderer::~SceneRenderer() {
     for (auto& [k, c] : casterMeshes_) destroy(c);
     for (auto& p : primitives_) destroy(p);
     for (auto& [k, m] : modelMeshes_) destroy(m);
+    for (auto& [k, m] : skinnedMeshes_) destroy(m.mesh);
     for (auto& [k, c] : chunkMeshes_) destroy(c);
     if (lineVbo_) glDeleteBuffers(1, &lineVbo_);
     if (lineVao_) glDeleteVertexArrays(1, &lineVao_);
@@ -199,6 +201,7 @@ void SceneRenderer::destroy(GpuMesh& g) {
 
 const GpuMesh* SceneRenderer::meshFor(const DrawBatch& b) {
     if (!b.model) return &primitives_[static_cast<int>(b.shape)];
+    if (b.skinnedBy) return skinnedMeshFor(b);
     auto key = std::make_pair(b.model, b.part);
     auto it = modelMeshes_.find(key);
     if (it == modelMeshes_.end())
@@ -206,6 +209,35 @@ const GpuMesh* SceneRenderer::meshFor(const DrawBatch& b) {
             modelMeshes_.emplace(key, upload(b.model->parts[static_cast<std::size_t>(b.part)].mesh))
                 .first;
     return &it->second;
+}
+
+const GpuMesh* SceneRenderer::skinnedMeshFor(const DrawBatch& b) {
+    const ModelPart& part = b.model->parts[static_cast<std::size_t>(b.part)];
+    auto key = std::make_pair(b.skinnedBy->serial(), b.part);
+    auto it = skinnedMeshes_.find(key);
+    if (it == skinnedMeshes_.end())
+        it = skinnedMeshes_.emplace(key, SkinnedMesh{upload(part.mesh)}).first;
+    SkinnedMesh& s = it->second;
+    if (s.frame != frame_) {
+        poseJoints(*b.model, part.skin, b.skinnedBy->object(), joints_);
+        skinVertices(part, joints_, skinnedVertices_);
+        glBindBuffer(GL_ARRAY_BUFFER, s.mesh.vbo);
+        glBufferSubData(GL_ARRAY_BUFFER, 0,
+                        static_cast<GLsizeiptr>(skinnedVertices_.size() * sizeof(MeshVertex)),
+                        skinnedVertices_.data());
+        s.frame = frame_;
+    }
+    return &s.mesh;
+}
+
+void SceneRenderer::dropUnusedSkins() {
+    for (auto it = skinnedMeshes_.begin(); it != skinnedMeshes_.end();)
+        if (it->second.frame + 2 < frame_) {
+            destroy(it->second.mesh);
+            it = skinnedMeshes_.erase(it);
+        } else {
+            ++it;
+        }
 }
 
 const GpuChunk& SceneRenderer::chunkMesh(const StaticChunk& c) {
@@ -434,6 +466,8 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
     GLint output = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &output);
     glMs_ = 0;
+    ++frame_;
+    dropUnusedSkins();
     staticDraws_ = 0;
     passDraws_ = 0;
     shadowedSpots_ = 0;

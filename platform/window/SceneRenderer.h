@@ -87,6 +87,9 @@ private:
     GpuChunk upload(const StaticChunk& c);
     void destroy(GpuChunk& g);
     const GpuMesh* meshFor(const DrawBatch& b);
+    const GpuMesh* skinnedMeshFor(const DrawBatch& b);
+    /// Frees the deformed meshes of renderers not drawn in the last few frames.
+    void dropUnusedSkins();
     const GpuChunk& chunkMesh(const StaticChunk& c);
     /// The colour and normal pictures of a batch or chunk (null for none).
     const GlTexture* colorFor(const std::string& texture, const ModelData* model, int image);
@@ -141,6 +144,16 @@ private:
     bool ready_ = false;
     GpuMesh primitives_[5];
     std::map<std::pair<const ModelData*, int>, GpuMesh> modelMeshes_;
+    /// Deformed meshes of skinned model parts, by renderer serial and part; each is posed at
+    /// most once a frame (the shadow and scene passes share it) and freed once unused.
+    struct SkinnedMesh {
+        GpuMesh mesh;
+        std::uint64_t frame = 0;  // the draw() it was last posed in
+    };
+    std::map<std::pair<std::uint64_t, int>, SkinnedMesh> skinnedMeshes_;
+    std::uint64_t frame_ = 0;
+    std::vector<Mat4> joints_;
+    std::vector<MeshVertex> skinnedVertices_;
     RenderQueue queue_, viewModels_, casters_;
     std::vector<float> instanceData_;
     std::vector<FrameLight> lights_;
