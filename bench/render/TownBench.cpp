@@ -15,13 +15,18 @@
 // (frame_ms less the time inside GL calls and the final wait); draw_calls per frame, lights in
 // reach of the view and how many had a shadow map, instances (meshes drawn one by one) and
 // merged (still meshes drawn from merged static batches, culled ones included); cores = the
-// machine's hardware threads. HEIST_BENCH_PNG=DIR writes the last frame of each case there.
+// machine's hardware threads; cpu_ms = processor time of the whole process per frame, the
+// rasteriser's threads included, and main_cpu_ms that of the main thread alone (the rest of
+// frame_ms is the wait for the rasteriser). HEIST_BENCH_PNG=DIR writes the last frame of each
+// case there, HEIST_BENCH_WARM_PNG=DIR the first one after the warm-up (the same frame every
+// run, for comparing pictures before and after a change).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <thread>
 
@@ -209,8 +214,18 @@ void runTown(benchmark::State& state, const Run& run) {
     // scene.
     for (int i = 0; i < 90; ++i) engine.step(1.0 / 60);
     glFinish();
+    if (const char* dir = std::getenv("HEIST_BENCH_WARM_PNG"))
+        writePng(std::string(dir) + "/warm_q" + std::to_string(run.quality) + "_" + run.view.name +
+                     (run.hour >= 0 ? "_night" : "") + ".png",
+                 1280, 720, target.read());
     double rendererMs = 0, frameMs = 0, prepareMs = 0, shadowMs = 0, finishMs = 0;
     int calls = 0, instances = 0, merged = 0, lights = 0, shadowed = 0;
+    auto cpuMs = [](clockid_t clock) {
+        timespec ts{};
+        clock_gettime(clock, &ts);
+        return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+    };
+    const double cpu0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID), main0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         engine.step(1.0 / 60);
@@ -229,6 +244,8 @@ void runTown(benchmark::State& state, const Run& run) {
         shadowed = r.stats().shadowedLights;
     }
     auto n = static_cast<double>(state.iterations());
+    state.counters["cpu_ms"] = (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / n;
+    state.counters["main_cpu_ms"] = (cpuMs(CLOCK_THREAD_CPUTIME_ID) - main0) / n;
     state.counters["frame_ms"] = frameMs / n;
     state.counters["renderer_ms"] = rendererMs / n;
     state.counters["batching_ms"] = prepareMs / n;

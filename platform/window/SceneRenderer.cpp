@@ -405,9 +405,23 @@ bool SceneRenderer::collectMovingCasters(const Mat4& viewProj, const Vec3* spher
     return false;
 }
 
-int SceneRenderer::drawMovingCasters(const Mat4& viewProj) {
+int SceneRenderer::drawMovingCasters(const Mat4& viewProj, ShadowMaps::Map map,
+                                     const TexelRect& viewport) {
     const GlShader* inst = shaders_.get({MeshPath::Depth, false, false, false});
     if (!inst) return 0;
+    // Only the texels the casters may cover are drawn (and restored from the still map next
+    // time).
+    TexelRect touched;
+    for (const DrawBatch& b : casters_.batches())
+        if (!b.blended)
+            for (const DrawInstance& in : b.instances)
+                if (in.castShadows)
+                    touched = unite(touched,
+                                    sphereRect(viewProj, Vec3(in.model[3]), in.radius, viewport));
+    if (touched.empty()) return 0;
+    shadowMaps_.drewLive(map, touched);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(touched.x0, touched.y0, touched.x1 - touched.x0, touched.y1 - touched.y0);
     int calls = 0;
     inst->use();
     glUniformMatrix4fv(inst->uniform("uDepthViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -427,6 +441,7 @@ int SceneRenderer::drawMovingCasters(const Mat4& viewProj) {
                      .count();
         ++calls;
     }
+    glDisable(GL_SCISSOR_TEST);
     return calls;
 }
 
@@ -625,7 +640,8 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
         }
         if (collectMovingCasters(fit.viewProj, nullptr, 0, engine, vmBit)) {
             shadowMaps_.beginLive(ShadowMaps::Map::Sun);
-            passDraws_ += drawMovingCasters(fit.viewProj);
+            passDraws_ += drawMovingCasters(fit.viewProj, ShadowMaps::Map::Sun,
+                                            shadowMaps_.mapRect(ShadowMaps::Map::Sun));
             sunLive = true;
         }
         glDisable(GL_DEPTH_CLAMP);
@@ -660,7 +676,8 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
             if (!liveBound) shadowMaps_.beginLive(ShadowMaps::Map::Spots);
             liveBound = true;
             shadowMaps_.spotViewport(l.shadowSlot);
-            passDraws_ += drawMovingCasters(mats[l.shadowSlot]);
+            passDraws_ += drawMovingCasters(mats[l.shadowSlot], ShadowMaps::Map::Spots,
+                                            shadowMaps_.spotTile(l.shadowSlot));
         }
         spotLive = liveBound;
         fu.shadowParams[2] = 1.f / static_cast<float>(shadowMaps_.spotTileSize() * 2);

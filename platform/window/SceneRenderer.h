@@ -121,7 +121,8 @@ private:
     /// Gathers the moving casters of a map's view into casters_; true when any casts.
     bool collectMovingCasters(const Mat4& viewProj, const Vec3* sphereCenter, float sphereRadius,
                               Engine& engine, std::uint32_t excludeLayers);
-    int drawMovingCasters(const Mat4& viewProj);
+    /// Draws casters_ into the bound live map within `viewport` (the map or a tile of it).
+    int drawMovingCasters(const Mat4& viewProj, ShadowMaps::Map map, const TexelRect& viewport);
     /// Gives the shadow-casting spots of lights_ their map tiles.
     void assignSpotSlots();
 

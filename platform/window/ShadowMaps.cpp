@@ -50,6 +50,8 @@ bool ShadowMaps::ensure(int sunSize, int spotTileSize) {
         if (sunSize > 0) {
             if (make(sunStill_, sunSize) && make(sunLive_, sunSize)) {
                 sunSize_ = sunSize;
+                sunStale_.take();
+                sunStale_.add(mapRect(Map::Sun));
             } else {
                 drop(sunStill_);
                 drop(sunLive_);
@@ -64,6 +66,8 @@ bool ShadowMaps::ensure(int sunSize, int spotTileSize) {
         if (spotTileSize > 0) {
             if (make(spotStill_, spotTileSize * 2) && make(spotLive_, spotTileSize * 2)) {
                 spotTile_ = spotTileSize;
+                spotStale_.take();
+                spotStale_.add(mapRect(Map::Spots));
             } else {
                 drop(spotStill_);
                 drop(spotLive_);
@@ -79,7 +83,10 @@ void ShadowMaps::beginStill(Map m, bool clear) {
     glBindFramebuffer(GL_FRAMEBUFFER, m == Map::Sun ? sunStill_.fbo : spotStill_.fbo);
     glViewport(0, 0, size, size);
     glDepthMask(GL_TRUE);
-    if (clear) glClear(GL_DEPTH_BUFFER_BIT);
+    if (clear) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+        (m == Map::Sun ? sunStale_ : spotStale_).add(mapRect(m));
+    }
 }
 
 void ShadowMaps::clearSpotTile(int slot) {
@@ -87,18 +94,38 @@ void ShadowMaps::clearSpotTile(int slot) {
     glScissor((slot % 2) * spotTile_, (slot / 2) * spotTile_, spotTile_, spotTile_);
     glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
+    spotStale_.add(spotTile(slot));
 }
 
 void ShadowMaps::beginLive(Map m) {
     int size = m == Map::Sun ? sunSize_ : spotTile_ * 2;
     const Target& still = m == Map::Sun ? sunStill_ : spotStill_;
     const Target& live = m == Map::Sun ? sunLive_ : spotLive_;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, still.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, live.fbo);
-    glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    std::vector<TexelRect> stale = (m == Map::Sun ? sunStale_ : spotStale_).take();
+    if (!stale.empty()) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, still.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, live.fbo);
+        for (const TexelRect& r : stale)
+            glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_DEPTH_BUFFER_BIT,
+                              GL_NEAREST);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, live.fbo);
     glViewport(0, 0, size, size);
     glDepthMask(GL_TRUE);
+}
+
+void ShadowMaps::drewLive(Map m, const TexelRect& r) {
+    (m == Map::Sun ? sunStale_ : spotStale_).add(intersect(r, mapRect(m)));
+}
+
+TexelRect ShadowMaps::mapRect(Map m) const {
+    int size = m == Map::Sun ? sunSize_ : spotTile_ * 2;
+    return {0, 0, size, size};
+}
+
+TexelRect ShadowMaps::spotTile(int slot) const {
+    int x = (slot % 2) * spotTile_, y = (slot / 2) * spotTile_;
+    return {x, y, x + spotTile_, y + spotTile_};
 }
 
 void ShadowMaps::spotViewport(int slot) {

@@ -6,7 +6,11 @@
 //
 // Each map comes twice: the still geometry's depth, drawn again only when the map's view or
 // the still geometry changes, and the live map, a copy of it with this frame's moving casters
-// drawn in. A frame without moving casters in a map reads the still one directly.
+// drawn in. A frame without moving casters in a map reads the still one directly. The live
+// map is not copied whole each frame: only the texels where it may differ from the still one
+// (what moving casters drew since, or where the still one was drawn again) are copied back.
+#include "platform/render/ShadowRegion.h"
+
 namespace heist {
 
 class ShadowMaps {
@@ -29,10 +33,17 @@ public:
     void beginStill(Map m, bool clear);
     /// Clears one tile of the still atlas (bound by beginStill(Spots, false)).
     void clearSpotTile(int slot);
-    /// Copies the still map into the live one and binds the live one for drawing.
+    /// Makes the live map equal to the still one again where it may differ and binds the live
+    /// one for drawing.
     void beginLive(Map m);
+    /// Marks texels of the live map drawn into since beginLive (they are restored next time).
+    /// The caller keeps its drawing inside them (the scissor).
+    void drewLive(Map m, const TexelRect& r);
     /// Viewport of one tile of the atlas (slot 0..3).
     void spotViewport(int slot);
+    /// Texels of a whole map, and of one tile of the atlas (slot 0..3).
+    TexelRect mapRect(Map m) const;
+    TexelRect spotTile(int slot) const;
     /// The texture to read: the live map when `live`, else the still one.
     unsigned texture(Map m, bool live) const;
 
@@ -43,6 +54,7 @@ private:
     static bool make(Target& t, int size);
     static void drop(Target& t);
     Target sunStill_, sunLive_, spotStill_, spotLive_;
+    StaleRegion sunStale_, spotStale_;  // where each live map may differ from its still one
     int sunSize_ = 0, spotTile_ = 0;
 };
 
