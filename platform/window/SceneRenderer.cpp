@@ -17,6 +17,7 @@
 #include "platform/render/DirectionalLight.h"
 #include "platform/render/Environment.h"
 #include "platform/render/FogSettings.h"
+#include "platform/render/PrimitiveDetail.h"
 #include "platform/render/ShadowFit.h"
 #include "platform/render/Skinning.h"
 
@@ -76,8 +77,11 @@ SceneRenderer::SceneRenderer(GlTextures& textures, ModelCache& models)
     ready_ = shaders_.get({MeshPath::Instanced, false, false, false}) && ready_;
     ready_ = shaders_.get({MeshPath::Merged, false, false, false}) && ready_;
     ready_ = sky_.ready() && ready_;
-    for (int s = 0; s < 5; ++s)
-        primitives_[s] = upload(makePrimitive(static_cast<PrimitiveShape>(s)));
+    for (int s = 0; s < 5; ++s) {
+        auto shape = static_cast<PrimitiveShape>(s);
+        primitives_[s] = upload(makePrimitive(shape));
+        if (hasCoarseMesh(shape)) coarsePrimitives_[s] = upload(makeCoarsePrimitive(shape));
+    }
     glGenVertexArrays(1, &lineVao_);
     glGenBuffers(1, &lineVbo_);
     glBindVertexArray(lineVao_);
@@ -98,6 +102,7 @@ SceneRenderer::SceneRenderer(GlTextures& textures, ModelCache& models)
 SceneRenderer::~SceneRenderer() {
     for (auto& [k, c] : casterMeshes_) destroy(c);
     for (auto& p : primitives_) destroy(p);
+    for (auto& p : coarsePrimitives_) destroy(p);
     for (auto& [k, m] : modelMeshes_) destroy(m);
     for (auto& [k, m] : skinnedMeshes_) destroy(m.mesh);
     for (auto& [k, c] : chunkMeshes_) destroy(c);
@@ -270,13 +275,21 @@ void SceneRenderer::uploadLightGrid() {
     glActiveTexture(GL_TEXTURE0);
 }
 
-std::size_t SceneRenderer::packInstances(const DrawBatch& b, bool shadowPass, float night) {
+const GpuMesh* SceneRenderer::coarseMeshFor(const DrawBatch& b) const {
+    if (b.model || !hasCoarseMesh(b.shape)) return nullptr;
+    return &coarsePrimitives_[static_cast<int>(b.shape)];
+}
+
+std::size_t SceneRenderer::packInstances(const DrawBatch& b, bool shadowPass, float night,
+                                         int detail) {
     instanceData_.resize(b.instances.size() * kInstanceFloats);
     float* out = instanceData_.data();
     std::size_t n = 0;
     int picked[kMaxLightsPerSurface];
-    for (const DrawInstance& in : b.instances) {
+    for (std::size_t k = 0; k < b.instances.size(); ++k) {
+        const DrawInstance& in = b.instances[k];
         if (shadowPass && !in.castShadows) continue;
+        if (detail >= 0 && coarse_[k] != detail) continue;
         copyMat(out, in.model);
         if (!shadowPass) {
             Vec3 c = linearFromSrgb(in.color);
@@ -309,7 +322,24 @@ int SceneRenderer::drawBatch(const DrawBatch& b, float night) {
     const GlShader* sh =
         shaders_.get({MeshPath::Instanced, tex != nullptr, nrm != nullptr, b.boxMapped});
     if (!sh) return 0;
-    std::size_t n = packInstances(b, false, night);
+    // Round primitives small on screen take the coarse mesh. Not see-through ones: the two
+    // draws would break their back-to-front order.
+    const GpuMesh* coarse = lodPixelsPerUnit_ > 0 && !b.blended ? coarseMeshFor(b) : nullptr;
+    int detail = -1;
+    if (coarse) {
+        coarse_.resize(b.instances.size());
+        bool anyFine = false, anyCoarse = false;
+        for (std::size_t k = 0; k < b.instances.size(); ++k) {
+            const DrawInstance& in = b.instances[k];
+            float d = glm::length(Vec3(in.model[3]) - lodEye_);
+            coarse_[k] = coarseLooksTheSame(in.radius, d, lodPixelsPerUnit_) ? 1 : 0;
+            (coarse_[k] ? anyCoarse : anyFine) = true;
+        }
+        if (!anyCoarse) coarse = nullptr;
+        if (anyCoarse && !anyFine) mesh = coarse, coarse = nullptr;
+        if (coarse) detail = 0;
+    }
+    std::size_t n = packInstances(b, false, night, detail);
     auto g0 = std::chrono::steady_clock::now();
     sh->use();
     if (tex) {
@@ -329,7 +359,18 @@ int SceneRenderer::drawBatch(const DrawBatch& b, float night) {
                             static_cast<GLsizei>(n));
     glMs_ +=
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g0).count();
-    return 1;
+    if (!coarse) return 1;
+    n = packInstances(b, false, night, 1);
+    g0 = std::chrono::steady_clock::now();
+    glBindBuffer(GL_ARRAY_BUFFER, coarse->instances);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * kInstanceFloats * sizeof(float)),
+                 instanceData_.data(), GL_STREAM_DRAW);
+    glBindVertexArray(coarse->vao);
+    glDrawElementsInstanced(GL_TRIANGLES, coarse->indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(n));
+    glMs_ +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g0).count();
+    return 2;
 }
 
 int SceneRenderer::drawChunk(const StaticChunk& c, float night) {
@@ -429,7 +470,9 @@ int SceneRenderer::drawMovingCasters(const Mat4& viewProj, ShadowMaps::Map map,
         if (b.blended || b.instances.empty()) continue;
         std::size_t n = packInstances(b, true, 0);
         if (n == 0) continue;
-        const GpuMesh* mesh = meshFor(b);
+        // A round caster's facets are far finer than the map's texels.
+        const GpuMesh* mesh = coarseMeshFor(b);
+        if (!mesh) mesh = meshFor(b);
         auto g0 = std::chrono::steady_clock::now();
         glBindBuffer(GL_ARRAY_BUFFER, mesh->instances);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * kInstanceFloats * sizeof(float)),
@@ -506,8 +549,11 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
     }
 
     float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.f;
-    viewProj_ = cam->projectionMatrix(aspect) * cam->viewMatrix();
+    const Mat4 projection = cam->projectionMatrix(aspect);
+    viewProj_ = projection * cam->viewMatrix();
     Vec3 camPos = cam->object().position();
+    lodEye_ = camPos;
+    lodPixelsPerUnit_ = projection[1][1] * static_cast<float>(height) * 0.5f;
     // Beyond the fog's full extent a surface draws in the fog's colour: leave it out.
     float reach = std::max(cam->farClip, cam->nearClip);
     if (fog) {
@@ -794,6 +840,7 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
 
     // First-person view models: over everything, with their own depth.
     if (!viewModels_.batches().empty()) {
+        lodPixelsPerUnit_ = 0;  // held close to the eye: always the full meshes
         glClear(GL_DEPTH_BUFFER_BIT);
         shaders_.setViewProj(vmViewProj);
         for (const DrawBatch& b : viewModels_.batches())

@@ -95,8 +95,11 @@ private:
     const GlTexture* colorFor(const std::string& texture, const ModelData* model, int image);
     const GlTexture* normalFor(const std::string& normalMap, const ModelData* model, int image);
     void uploadLightGrid();
-    /// Fills instanceData_ for a batch; `shadowPass` packs only the casters' matrices.
-    std::size_t packInstances(const DrawBatch& b, bool shadowPass, float night);
+    /// Fills instanceData_ for a batch; `shadowPass` packs only the casters' matrices. With
+    /// `detail` 0 or 1 only the instances whose coarse_ flag equals it.
+    std::size_t packInstances(const DrawBatch& b, bool shadowPass, float night, int detail = -1);
+    /// The coarse mesh of a batch of round primitives (PrimitiveDetail.h), else null.
+    const GpuMesh* coarseMeshFor(const DrawBatch& b) const;
     int drawBatch(const DrawBatch& b, float night);
     int drawChunk(const StaticChunk& c, float night);
     struct GpuCaster {
@@ -144,6 +147,10 @@ private:
     int passDraws_ = 0;
     bool ready_ = false;
     GpuMesh primitives_[5];
+    GpuMesh coarsePrimitives_[5];  // round shapes only
+    std::vector<char> coarse_;     // per instance of the batch being drawn: 1 takes the coarse
+    Vec3 lodEye_{0, 0, 0};
+    float lodPixelsPerUnit_ = 0;  // 0: no coarse meshes in the view
     std::map<std::pair<const ModelData*, int>, GpuMesh> modelMeshes_;
     /// Deformed meshes of skinned model parts, by renderer serial and part; each is posed at
     /// most once a frame (the shadow and scene passes share it) and freed once unused.

@@ -10,6 +10,7 @@
 #include "platform/render/FogSettings.h"
 #include "platform/render/Font.h"
 #include "platform/render/MeshData.h"
+#include "platform/render/PrimitiveDetail.h"
 #include "platform/render/RenderComponents.h"
 
 namespace heist::test {
@@ -165,6 +166,7 @@ TEST(Fog, VisibilityByMode) {
     }
 }
 
+// The coarse meshes drawn for small round shapes keep the full ones' sizes and facing.
 TEST(Primitives, ClosedShapesFaceOutwardWithTheDocumentedSizes) {
     struct Case {
         PrimitiveShape shape;
@@ -174,33 +176,58 @@ TEST(Primitives, ClosedShapesFaceOutwardWithTheDocumentedSizes) {
         {PrimitiveShape::Capsule, {0.5f, 1, 0.5f}}, {PrimitiveShape::Cylinder, {0.5f, 1, 0.5f}},
         {PrimitiveShape::Plane, {5, 0, 5}},
     };
-    for (const auto& c : cases) {
-        MeshData m = makePrimitive(c.shape);
-        ASSERT_FALSE(m.indices.empty());
-        ASSERT_EQ(m.indices.size() % 3, 0u);
-        Vec3 hi(-1e9f), lo(1e9f);
-        for (const auto& v : m.vertices) {
-            hi = glm::max(hi, v.position);
-            lo = glm::min(lo, v.position);
-            EXPECT_NEAR(glm::length(v.normal), 1, 1e-4);
+    for (bool coarse : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(coarse ? "coarse" : "full");
+            MeshData m = coarse ? makeCoarsePrimitive(c.shape) : makePrimitive(c.shape);
+            ASSERT_FALSE(m.indices.empty());
+            ASSERT_EQ(m.indices.size() % 3, 0u);
+            Vec3 hi(-1e9f), lo(1e9f);
+            for (const auto& v : m.vertices) {
+                hi = glm::max(hi, v.position);
+                lo = glm::min(lo, v.position);
+                EXPECT_NEAR(glm::length(v.normal), 1, 1e-4);
+                EXPECT_NEAR(glm::dot(Vec3(v.tangent), v.normal), 0, 1e-3);
+                EXPECT_TRUE(v.uv.x >= 0 && v.uv.x <= 1 && v.uv.y >= 0 && v.uv.y <= 1);
+            }
+            if (coarse && hasCoarseMesh(c.shape)) {
+                EXPECT_LE(m.indices.size() * 2, makePrimitive(c.shape).indices.size());
+            }
+            for (int a = 0; a < 3; ++a) {
+                EXPECT_NEAR(hi[a], c.half[a], 1e-4) << static_cast<int>(c.shape);
+                EXPECT_NEAR(lo[a], -c.half[a], 1e-4) << static_cast<int>(c.shape);
+            }
+            // Counter-clockwise from outside: every face normal points away from the centre
+            // (the plane's up, +y).
+            for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+                Vec3 a = m.vertices[m.indices[t]].position,
+                     b = m.vertices[m.indices[t + 1]].position,
+                     cc = m.vertices[m.indices[t + 2]].position;
+                Vec3 n = glm::cross(b - a, cc - a);
+                if (glm::length(n) < 1e-8f) continue;  // pole slivers
+                Vec3 centre = (a + b + cc) / 3.f;
+                Vec3 outward = c.shape == PrimitiveShape::Plane ? Vec3(0, 1, 0) : centre;
+                EXPECT_GT(glm::dot(n, outward), 0)
+                    << static_cast<int>(c.shape) << " triangle " << t / 3;
+            }
         }
-        for (int a = 0; a < 3; ++a) {
-            EXPECT_NEAR(hi[a], c.half[a], 1e-4) << static_cast<int>(c.shape);
-            EXPECT_NEAR(lo[a], -c.half[a], 1e-4) << static_cast<int>(c.shape);
-        }
-        // Counter-clockwise from outside: every face normal points away from the centre
-        // (the plane's up, +y).
-        for (std::size_t t = 0; t < m.indices.size(); t += 3) {
-            Vec3 a = m.vertices[m.indices[t]].position, b = m.vertices[m.indices[t + 1]].position,
-                 cc = m.vertices[m.indices[t + 2]].position;
-            Vec3 n = glm::cross(b - a, cc - a);
-            if (glm::length(n) < 1e-8f) continue;  // pole slivers
-            Vec3 centre = (a + b + cc) / 3.f;
-            Vec3 outward = c.shape == PrimitiveShape::Plane ? Vec3(0, 1, 0) : centre;
-            EXPECT_GT(glm::dot(n, outward), 0)
-                << static_cast<int>(c.shape) << " triangle " << t / 3;
-        }
-    }
+}
+
+TEST(Primitives, TheCoarseMeshIsTakenOnlyWhereItsFacetsCannotBeSeen) {
+    // A 60 degree view 720 pixels high: 623.5 pixels per unit at distance 1.
+    const float ppu = 360.f / std::tan(glm::radians(30.f));
+    struct Case {
+        float radius, distance;
+        bool coarse;
+    } cases[] = {
+        {0.14f, 2, false},                          // a head at arm's length: 44 pixels of radius
+        {0.14f, 3.5f, false}, {0.14f, 3.7f, true},  // either side of 24 pixels
+        {0.14f, 40, true},    {2, 40, false},       // a big dome far off is still big
+        {0.14f, 0, false},  // at the eye (or a broken distance): the full mesh
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(coarseLooksTheSame(c.radius, c.distance, ppu), c.coarse)
+            << c.radius << " at " << c.distance;
 }
 
 }  // namespace
