@@ -14,6 +14,29 @@ const std::vector<std::pair<std::string_view, FogMode>>& EnumNames<FogMode>::nam
     return n;
 }
 
+namespace {
+RunningList<FogSettings>& fogList() {
+    static RunningList<FogSettings> list;
+    return list;
+}
+}  // namespace
+
+void FogSettings::onEnable() {
+    fogList().add(this, slot_);
+}
+
+void FogSettings::onDisable() {
+    fogList().remove(slot_, [](FogSettings& f) -> int& { return f.slot_; });
+}
+
+FogSettings::~FogSettings() {
+    onDisable();
+}
+
+const std::vector<FogSettings*>& FogSettings::allRunning() {
+    return fogList().items();
+}
+
 float FogSettings::visibility(float distance) const {
     distance = std::max(distance, 0.f);
     switch (mode) {

@@ -6,6 +6,7 @@
 #include "platform/core/Codecs.h"
 #include "platform/core/Math.h"
 #include "platform/core/ScriptComponent.h"
+#include "platform/render/RunningList.h"
 
 namespace heist {
 
@@ -26,7 +27,17 @@ public:
     /// Fraction of the surface colour kept at `distance` world units (1 = no fog).
     float visibility(float distance) const;
 
+    ~FogSettings() override;
+    void onEnable() override;
+    void onDisable() override;
     static void reflect(TypeBuilder<FogSettings>& t);
+
+    /// Running fog settings of every engine, so that a renderer finds its scene's without
+    /// walking the whole scene each frame.
+    static const std::vector<FogSettings*>& allRunning();
+
+private:
+    int slot_ = -1;
 };
 
 }  // namespace heist

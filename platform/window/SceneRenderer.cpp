@@ -434,16 +434,27 @@ int SceneRenderer::drawStillCasters(const Mat4& viewProj, const Vec3* sphereCent
 bool SceneRenderer::collectMovingCasters(const Mat4& viewProj, const Vec3* sphereCenter,
                                          float sphereRadius, Engine& engine,
                                          std::uint32_t excludeLayers) {
-    // Culled by the map's own view, not the camera's: a guard behind the camera still throws
-    // his shadow ahead of it.
-    Vec3 eye = sphereCenter ? *sphereCenter : Vec3(0);
-    casters_.build(engine, models_, statics_.dynamic(), &viewProj, eye,
-                   sphereCenter ? sphereRadius : 0.f, RenderFilter{kAllLayers & ~excludeLayers});
+    // Every moving caster once a frame, whatever the map; each map then picks its own. Culled
+    // by the map's own view, not the camera's: a guard behind the camera still throws his
+    // shadow ahead of it.
+    if (castersFrame_ != frame_) {
+        casters_.build(engine, models_, statics_.dynamic(), nullptr, Vec3(0), 0.f,
+                       RenderFilter{kAllLayers & ~excludeLayers});
+        castersFrame_ = frame_;
+    }
+    ViewVolume volume(viewProj);
+    casterPick_.clear();
+    bool any = false;
     for (const DrawBatch& b : casters_.batches())
-        if (!b.blended)
-            for (const DrawInstance& in : b.instances)
-                if (in.castShadows) return true;
-    return false;
+        for (const DrawInstance& in : b.instances) {
+            Vec3 c(in.model[3]);
+            bool inMap = !b.blended && in.castShadows && !volume.outsideSphere(c, in.radius) &&
+                         !(sphereCenter && sphereRadius > 0 &&
+                           glm::length(c - *sphereCenter) - in.radius > sphereRadius);
+            casterPick_.push_back(inMap ? 1 : 0);
+            any = any || inMap;
+        }
+    return any;
 }
 
 int SceneRenderer::drawMovingCasters(const Mat4& viewProj, ShadowMaps::Map map,
@@ -453,12 +464,12 @@ int SceneRenderer::drawMovingCasters(const Mat4& viewProj, ShadowMaps::Map map,
     // Only the texels the casters may cover are drawn (and restored from the still map next
     // time).
     TexelRect touched;
+    std::size_t k = 0;
     for (const DrawBatch& b : casters_.batches())
-        if (!b.blended)
-            for (const DrawInstance& in : b.instances)
-                if (in.castShadows)
-                    touched = unite(touched,
-                                    sphereRect(viewProj, Vec3(in.model[3]), in.radius, viewport));
+        for (const DrawInstance& in : b.instances)
+            if (casterPick_[k++])
+                touched =
+                    unite(touched, sphereRect(viewProj, Vec3(in.model[3]), in.radius, viewport));
     if (touched.empty()) return 0;
     shadowMaps_.drewLive(map, touched);
     glEnable(GL_SCISSOR_TEST);
@@ -466,9 +477,12 @@ int SceneRenderer::drawMovingCasters(const Mat4& viewProj, ShadowMaps::Map map,
     int calls = 0;
     inst->use();
     glUniformMatrix4fv(inst->uniform("uDepthViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    k = 0;
     for (const DrawBatch& b : casters_.batches()) {
-        if (b.blended || b.instances.empty()) continue;
-        std::size_t n = packInstances(b, true, 0);
+        instanceData_.resize(b.instances.size() * kInstanceFloats);
+        std::size_t n = 0;
+        for (const DrawInstance& in : b.instances)
+            if (casterPick_[k++]) copyMat(instanceData_.data() + kInstanceFloats * n++, in.model);
         if (n == 0) continue;
         // A round caster's facets are far finer than the map's texels.
         const GpuMesh* mesh = coarseMeshFor(b);
@@ -534,7 +548,12 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
 
     Camera* cam = Camera::main(engine);
     const Environment* env = Environment::active(engine);
-    FogSettings* fog = engine.findComponent<FogSettings>();
+    // The scene's fog; with several running, the first in the scene's order counts.
+    FogSettings* fog = nullptr;
+    int fogs = 0;
+    for (FogSettings* f : FogSettings::allRunning())
+        if (&f->engine() == &engine && f->running() && ++fogs == 1) fog = f;
+    if (fogs > 1) fog = engine.findComponent<FogSettings>();
     haveCamera_ = cam != nullptr && ready_;
     if (!haveCamera_) {
         post_.begin(AntiAliasing::None, width, height);

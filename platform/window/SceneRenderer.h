@@ -121,10 +121,11 @@ private:
     /// Depth of the still casters in a map's view (within the sphere, when given). Returns
     /// draw calls.
     int drawStillCasters(const Mat4& viewProj, const Vec3* sphereCenter, float sphereRadius);
-    /// Gathers the moving casters of a map's view into casters_; true when any casts.
+    /// Picks the moving casters of a map's view (casterPick_, over casters_, which is gathered
+    /// once a frame); true when any casts.
     bool collectMovingCasters(const Mat4& viewProj, const Vec3* sphereCenter, float sphereRadius,
                               Engine& engine, std::uint32_t excludeLayers);
-    /// Draws casters_ into the bound live map within `viewport` (the map or a tile of it).
+    /// Draws the picked casters into the bound live map within `viewport` (the map or a tile).
     int drawMovingCasters(const Mat4& viewProj, ShadowMaps::Map map, const TexelRect& viewport);
     /// Gives the shadow-casting spots of lights_ their map tiles.
     void assignSpotSlots();
@@ -163,6 +164,8 @@ private:
     std::vector<Mat4> joints_;
     std::vector<MeshVertex> skinnedVertices_;
     RenderQueue queue_, viewModels_, casters_;
+    std::uint64_t castersFrame_ = 0;  // the draw() casters_ was gathered in
+    std::vector<char> casterPick_;    // per instance of casters_: in the current map
     std::vector<float> instanceData_;
     std::vector<FrameLight> lights_;
     LightGrid grid_;
