@@ -36,6 +36,10 @@ layout(std140) uniform Frame {
     vec4 uLightDir[64];
     vec4 uLightCone[64];
     vec4 uSpotLights;
+    vec4 uSpotPos[4];
+    vec4 uSpotColor[4];
+    vec4 uSpotDir[4];
+    vec4 uSpotCone[4];
 };
 )";
 
@@ -235,10 +239,10 @@ float spotShadow(const int slot, vec3 p, vec3 n) {
 }
 
 
-// How much of light i reaches a surface at vWorld facing n (0 outside its range or cone, or
-// facing away), with the unit direction towards it in dl.
-float lightReach(int i, vec3 n, out vec3 dl) {
-    vec4 lp = uLightPos[i];
+// How much of a light at lp.xyz with range lp.w, axis ld.xyz and cone cosines ld.w (outer, -2
+// for a point light) and cone (inner) reaches a surface at vWorld facing n (0 outside its
+// range or cone, or facing away), with the unit direction towards it in dl.
+float lightReach(vec4 lp, vec4 ld, float cone, vec3 n, out vec3 dl) {
     vec3 d = lp.xyz - vWorld;
     float d2 = dot(d, d);
     float r2 = lp.w * lp.w;
@@ -249,8 +253,7 @@ float lightReach(int i, vec3 n, out vec3 dl) {
     float f = d2 / r2;
     float win = clamp(1.0 - f * f, 0.0, 1.0);
     float att = win * win / (d2 + 1.0) * nd;
-    vec4 ld = uLightDir[i];
-    if (ld.w > -1.5) att *= smoothstep(ld.w, uLightCone[i].x, dot(-dl, ld.xyz));
+    if (ld.w > -1.5) att *= smoothstep(ld.w, cone, dot(-dl, ld.xyz));
     return att;
 }
 
@@ -334,22 +337,22 @@ void main() {
         int i = int(k < 4 ? list0[k] : list1[k - 4]);
         if (i < 0) break;
         vec3 dl;
-        float att = lightReach(i, n, dl);
+        float att = lightReach(uLightPos[i], uLightDir[i], uLightCone[i].x, n, dl);
         if (att <= 0.0) continue;
         addLight(uLightColor[i].rgb * att, n, dl, v, shine, diffuse, spec);
     }
 #ifdef SPOT_SHADOWS
     // The spots with a shadow map are in no list: each is tried here with its slot known to
-    // the compiler, so the map's matrix is read as one value for the whole block of pixels.
+    // the compiler, so its values and the map's matrix are read as one value for the whole
+    // block of pixels (a light list's index differs from pixel to pixel).
     for (int s = 0; s < SPOT_SHADOWS; ++s) {
-        int i = int(uSpotLights[s]);
         vec3 dl;
-        float att = lightReach(i, n, dl);
+        float att = lightReach(uSpotPos[s], uSpotDir[s], uSpotCone[s].x, n, dl);
         // A loop rather than an if: the software rasteriser skips a loop that no pixel of the
         // block enters, while it runs both sides of an if for every pixel.
         for (int once = 0; once < (att > 0.0 ? 1 : 0); ++once) {
             att *= spotShadow(s, vWorld, n);
-            addLight(uLightColor[i].rgb * att, n, dl, v, shine, diffuse, spec);
+            addLight(uSpotColor[s].rgb * att, n, dl, v, shine, diffuse, spec);
         }
     }
 #endif

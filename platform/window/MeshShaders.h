@@ -72,6 +72,11 @@ struct FrameUniforms {
     float lightDir[kMaxFrameLights][4];    ///< xyz, cos of the outer half-angle (-2 for points)
     float lightCone[kMaxFrameLights][4];   ///< cos of the inner half-angle
     float spotLights[4];                   ///< per spot shadow slot, the index of its light
+    /// Per spot shadow slot, its light's lightPos, lightColor, lightDir and lightCone again.
+    float spotPos[4][4];
+    float spotColor[4][4];
+    float spotDir[4][4];
+    float spotCone[4][4];
 };
 
 /// GLSL of the "Frame" block and of the sky colour and display functions, for other programs

@@ -790,7 +790,14 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
         set4(fu.lightColor[i], l.color, static_cast<float>(l.shadowSlot));
         set4(fu.lightDir[i], l.direction, l.spot ? l.cosOuter : -2.f);
         fu.lightCone[i][0] = l.cosInner;
-        if (l.shadowSlot >= 0) fu.spotLights[l.shadowSlot] = static_cast<float>(i);
+        if (l.shadowSlot >= 0) {
+            const int s = l.shadowSlot;
+            fu.spotLights[s] = static_cast<float>(i);
+            std::copy(fu.lightPos[i], fu.lightPos[i] + 4, fu.spotPos[s]);
+            std::copy(fu.lightColor[i], fu.lightColor[i] + 4, fu.spotColor[s]);
+            std::copy(fu.lightDir[i], fu.lightDir[i] + 4, fu.spotDir[s]);
+            std::copy(fu.lightCone[i], fu.lightCone[i] + 4, fu.spotCone[s]);
+        }
     }
     shaders_.setFrame(fu);
     uploadLightGrid();
