@@ -488,6 +488,14 @@ int SceneRenderer::drawMovingCasters(const Mat4& viewProj, ShadowMaps::Map map,
         const GpuMesh* mesh = coarseMeshFor(b);
         if (!mesh) mesh = meshFor(b);
         auto g0 = std::chrono::steady_clock::now();
+        // A closed shape's depth towards the light is that of its faces turned to the light:
+        // the others need not be set up at all.
+        if (!b.model && b.shape != PrimitiveShape::Plane) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
         glBindBuffer(GL_ARRAY_BUFFER, mesh->instances);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * kInstanceFloats * sizeof(float)),
                      instanceData_.data(), GL_STREAM_DRAW);
@@ -499,6 +507,7 @@ int SceneRenderer::drawMovingCasters(const Mat4& viewProj, ShadowMaps::Map map,
         ++calls;
     }
     glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
     return calls;
 }
 
