@@ -40,6 +40,7 @@ layout(std140) uniform Frame {
     vec4 uSpotColor[4];
     vec4 uSpotDir[4];
     vec4 uSpotCone[4];
+    vec4 uOutput;
 };
 )";
 
@@ -184,6 +185,7 @@ uniform sampler2D uTex;
 uniform sampler2D uNormalMap;
 uniform sampler2DShadow uSunMap;
 uniform sampler2DShadow uSpotMap;
+uniform float uSeeThrough;  // 1 while drawing see-through meshes
 out vec4 fragColor;
 
 float sunShadow(vec3 p, vec3 n, float dist) {
@@ -364,7 +366,11 @@ void main() {
     else if (uFog.x == 3.0) keep = exp(-(uFog.w * dist) * (uFog.w * dist));
     vec3 fogC = uHorizon.w > 0.5 ? skyColor(-v) : uFogColor.rgb;
     c = mix(fogC, c, keep);
-    fragColor = vec4(toDisplay(c), base.a);
+    vec3 shown = toDisplay(c);
+    // For the edge filter, opaque surfaces leave their luma in alpha; see-through ones keep
+    // their alpha for blending, which leaves the alpha below them as it was.
+    bool luma = uOutput.x > 0.5 && uSeeThrough < 0.5;
+    fragColor = vec4(shown, luma ? dot(shown, vec3(0.299, 0.587, 0.114)) : base.a);
 }
 )";
 

@@ -77,6 +77,7 @@ struct FrameUniforms {
     float spotColor[4][4];
     float spotDir[4][4];
     float spotCone[4][4];
+    float output[4];  ///< x: 1 when opaque surfaces and the sky write their luma to alpha
 };
 
 /// GLSL of the "Frame" block and of the sky colour and display functions, for other programs

@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <string>
+
 #include "platform/core/Log.h"
 
 namespace heist {
@@ -29,7 +31,14 @@ void main() { fragColor = vec4(texture(uScene, vUv).rgb, 1.0); }
 // pixel stands out (one filtered read at the right distance does the blend). Texture reads are
 // what the software rasteriser pays most for: five reads at texel centres (its texelFetch is
 // several times slower than this), and the blend only on edges.
-const char* kFxaaFs = R"(#version 330 core
+// Each pixel's luma, when the scene leaves it in the alpha channel (lumaInAlpha()): two
+// gathers then read the four neighbours' and the pixel's own, for the price of about two reads.
+const char* kFxaaGatherHead = R"(#version 330 core
+#extension GL_ARB_gpu_shader5 : require
+#define LUMA_IN_ALPHA
+)";
+
+const char* kFxaaFs = R"(
 in vec2 vUv;
 uniform sampler2D uScene;
 uniform vec2 uTexel;
@@ -39,11 +48,18 @@ void main() {
     ivec2 p = ivec2(gl_FragCoord.xy);
     vec2 uv = (vec2(p) + 0.5) * uTexel;
     vec3 rgbM = textureLod(uScene, uv, 0.0).rgb;
+#ifdef LUMA_IN_ALPHA
+    // At the pixel's lower-left corner: west, itself, south; at its upper-right: north, east.
+    vec4 lower = textureGather(uScene, vec2(p) * uTexel, 3);
+    vec4 upper = textureGather(uScene, (vec2(p) + 1.0) * uTexel, 3);
+    float lM = lower.y, lW = lower.x, lS = lower.z, lN = upper.x, lE = upper.z;
+#else
     float lM = luma(rgbM);
     float lN = luma(textureLodOffset(uScene, uv, 0.0, ivec2(0, 1)).rgb);
     float lS = luma(textureLodOffset(uScene, uv, 0.0, ivec2(0, -1)).rgb);
     float lE = luma(textureLodOffset(uScene, uv, 0.0, ivec2(1, 0)).rgb);
     float lW = luma(textureLodOffset(uScene, uv, 0.0, ivec2(-1, 0)).rgb);
+#endif
     float lMin = min(lM, min(min(lN, lS), min(lE, lW)));
     float lMax = max(lM, max(max(lN, lS), max(lE, lW)));
     float range = lMax - lMin;
@@ -66,7 +82,12 @@ void main() {
 }  // namespace
 
 PostProcess::PostProcess() {
-    fxaa_.build("edge smoothing", kFullScreenVs, kFxaaFs);
+    if (epoxy_has_gl_extension("GL_ARB_gpu_shader5"))
+        lumaInAlpha_ = fxaa_.build("edge smoothing", kFullScreenVs,
+                                   (std::string(kFxaaGatherHead) + kFxaaFs).c_str());
+    if (!lumaInAlpha_)
+        fxaa_.build("edge smoothing", kFullScreenVs,
+                    (std::string("#version 330 core\n") + kFxaaFs).c_str());
     copy_.build("scene copy", kFullScreenVs, kCopyFs);
     glGenVertexArrays(1, &vao_);
 }
@@ -157,6 +178,11 @@ void PostProcess::begin(AntiAliasing mode, int width, int height) {
             break;
     }
     glViewport(0, 0, width, height);
+}
+
+bool PostProcess::lumaInAlpha(AntiAliasing mode) const {
+    return mode == AntiAliasing::PostFilter && lumaInAlpha_ && fxaa_.id() &&
+           !refused_[static_cast<int>(mode)];
 }
 
 int PostProcess::present() {

@@ -27,6 +27,9 @@ public:
     int present();
     /// The mode begin() settled on.
     AntiAliasing mode() const { return active_; }
+    /// True when, in `mode`, the scene is to leave each pixel's luma (of its display colour,
+    /// weights 0.299, 0.587, 0.114) in the alpha channel for the edge filter to read.
+    bool lumaInAlpha(AntiAliasing mode) const;
 
 private:
     bool makeTargets(AntiAliasing mode, int w, int h);
@@ -39,6 +42,7 @@ private:
     AntiAliasing made_ = AntiAliasing::None, active_ = AntiAliasing::None;
     int output_ = 0;
     bool refused_[3] = {false, false, false};
+    bool lumaInAlpha_ = false;  // the edge filter reads luma from alpha (the driver gathers)
 };
 
 }  // namespace heist

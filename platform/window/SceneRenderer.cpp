@@ -342,6 +342,7 @@ int SceneRenderer::drawBatch(const DrawBatch& b, float night) {
     std::size_t n = packInstances(b, false, night, detail);
     auto g0 = std::chrono::steady_clock::now();
     sh->use();
+    glUniform1f(sh->uniform("uSeeThrough"), b.blended ? 1.f : 0.f);
     if (tex) {
         glActiveTexture(GL_TEXTURE0 + MeshShaders::kColorUnit);
         glBindTexture(GL_TEXTURE_2D, tex->id);
@@ -786,6 +787,7 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
         fu.fog[3] = fog->density;
     }
     fu.shadowParams[3] = env ? sky.exposure : 1.f;
+    fu.output[0] = post_.lumaInAlpha(settings_.antiAliasing) ? 1.f : 0.f;
     fu.shadowFade[0] = shadowDistance * 0.8f;
     fu.shadowFade[1] = shadowDistance;
     fu.grid[0] = grid_.origin().x;
@@ -866,7 +868,8 @@ int SceneRenderer::draw(Engine& engine, int width, int height) {
     glDepthFunc(GL_LEQUAL);
     // See-through things come last, back to front; they test depth but do not write it.
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The alpha below stays: it may carry the luma the edge filter reads.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glDepthMask(GL_FALSE);
     for (const DrawBatch& b : queue_.batches())
         if (b.blended && !b.instances.empty()) calls += drawBatch(b, night);

@@ -40,7 +40,8 @@ float hash3(vec3 p) {
 
 void main() {
     if (uFlat.w > 0.5) {
-        fragColor = vec4(toDisplay(uFlat.rgb), 1.0);
+        vec3 shown = toDisplay(uFlat.rgb);
+        fragColor = vec4(shown, uOutput.x > 0.5 ? dot(shown, vec3(0.299, 0.587, 0.114)) : 1.0);
         return;
     }
     vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
@@ -68,7 +69,9 @@ void main() {
         float seas = 0.82 + 0.18 * sin(q.x * 0.9 + 1.3) * sin(q.y * 1.1 - 0.4);
         c = mix(c, uMoonDisk * seas, moon);
     }
-    fragColor = vec4(toDisplay(c), 1.0);
+    vec3 shown = toDisplay(c);
+    // The edge filter's luma, as the meshes leave it (MeshShaders.cpp).
+    fragColor = vec4(shown, uOutput.x > 0.5 ? dot(shown, vec3(0.299, 0.587, 0.114)) : 1.0);
 }
 )";
 
