@@ -361,6 +361,8 @@ bool readNodesAndSkins(const tinygltf::Model& m, ModelData& out, std::string& er
         }
         out.skins.push_back(std::move(skin));
     }
+    for (ModelSkin& skin : out.skins)
+        for (int j : skin.joints) skin.jointPaths.push_back(out.nodePath(j));
     return true;
 }
 
