@@ -8,11 +8,9 @@ same clips (content/anim/guard.yaml) pose both. Near a joint the skin is shared 
 between the two bones it joins. Colours are written as painted (the game's materials read them
 as sRGB, like every other colour in its scene files).
 
-Used by make_characters.py; nothing here depends on anything but the standard library.
+Used by make_characters.py; shapes and the file writer are in lowpoly.py.
 """
-import json
-import math
-import struct
+from lowpoly import Mesh, box, ellipsoid, tube, write_glb as _write
 
 # name, parent, rest translation relative to the parent
 JOINTS = [
@@ -35,96 +33,6 @@ def joint_world(name):
         x, y, z = x + t[0], y + t[1], z + t[2]
         name = parent
     return (x, y, z)
-
-
-class Mesh:
-    """Triangles of one material: positions, normals, and up to four (joint, weight) pairs."""
-
-    def __init__(self, colour):
-        self.colour = colour
-        self.pos, self.nrm, self.wts, self.tris = [], [], [], []
-
-    def vertex(self, p, n, weights):
-        self.pos.append(p)
-        self.nrm.append(n)
-        self.wts.append(weights)
-        return len(self.pos) - 1
-
-
-def _norm(v):
-    d = math.sqrt(sum(c * c for c in v)) or 1.0
-    return tuple(c / d for c in v)
-
-
-def tube(mesh, centre_xz, rings, sides=8, cap_top=True, cap_bottom=True, forward=0.0):
-    """A closed tube along y: rings is a list of (y, radius_x, radius_z, weights), bottom up.
-    Smooth normals round the sides, flat caps."""
-    cx, cz = centre_xz
-    cz += forward
-    ids = []
-    for y, rx, rz, w in rings:
-        row = []
-        for s in range(sides):
-            a = 2 * math.pi * s / sides
-            c, si = math.cos(a), math.sin(a)
-            row.append(mesh.vertex((cx + rx * c, y, cz + rz * si), _norm((c / rx, 0, si / rz)), w))
-        ids.append(row)
-    for r in range(len(rings) - 1):
-        lo, hi = ids[r], ids[r + 1]
-        for s in range(sides):
-            t = (s + 1) % sides
-            mesh.tris += [(lo[s], hi[t], lo[t]), (lo[s], hi[s], hi[t])]
-    for end, up in ((0, -1), (len(rings) - 1, 1)):
-        if (up < 0 and not cap_bottom) or (up > 0 and not cap_top):
-            continue
-        y, rx, rz, w = rings[end]
-        centre = mesh.vertex((cx, y, cz), (0, up, 0), w)
-        rim = [mesh.vertex((cx + rx * math.cos(2 * math.pi * s / sides), y,
-                            cz + rz * math.sin(2 * math.pi * s / sides)), (0, up, 0), w)
-               for s in range(sides)]
-        for s in range(sides):
-            t = (s + 1) % sides
-            mesh.tris.append((centre, rim[t], rim[s]) if up > 0 else (centre, rim[s], rim[t]))
-
-
-def box(mesh, centre, size, weights):
-    """An axis-aligned box with flat faces."""
-    cx, cy, cz = centre
-    hx, hy, hz = (s / 2 for s in size)
-    faces = [
-        ((1, 0, 0), [(1, -1, -1), (1, 1, -1), (1, 1, 1), (1, -1, 1)]),
-        ((-1, 0, 0), [(-1, -1, 1), (-1, 1, 1), (-1, 1, -1), (-1, -1, -1)]),
-        ((0, 1, 0), [(-1, 1, -1), (-1, 1, 1), (1, 1, 1), (1, 1, -1)]),
-        ((0, -1, 0), [(-1, -1, 1), (-1, -1, -1), (1, -1, -1), (1, -1, 1)]),
-        ((0, 0, 1), [(-1, -1, 1), (1, -1, 1), (1, 1, 1), (-1, 1, 1)]),
-        ((0, 0, -1), [(1, -1, -1), (-1, -1, -1), (-1, 1, -1), (1, 1, -1)]),
-    ]
-    for n, corners in faces:
-        ids = [mesh.vertex((cx + a * hx, cy + b * hy, cz + c * hz), n, weights)
-               for a, b, c in corners]
-        mesh.tris += [(ids[0], ids[1], ids[2]), (ids[0], ids[2], ids[3])]
-
-
-def ellipsoid(mesh, centre, radii, weights, rows=6, sides=10, top_only=False):
-    """A low-poly ellipsoid (or its upper half) with smooth normals."""
-    cx, cy, cz = centre
-    rx, ry, rz = radii
-    first = rows // 2 if top_only else 0
-    grid = []
-    for r in range(first, rows + 1):
-        phi = math.pi * r / rows - math.pi / 2  # -90 (bottom) .. 90 (top)
-        row = []
-        for s in range(sides):
-            a = 2 * math.pi * s / sides
-            n = (math.cos(phi) * math.cos(a), math.sin(phi), math.cos(phi) * math.sin(a))
-            p = (cx + rx * n[0], cy + ry * n[1], cz + rz * n[2])
-            row.append(mesh.vertex(p, _norm((n[0] / rx, n[1] / ry, n[2] / rz)), weights))
-        grid.append(row)
-    for r in range(len(grid) - 1):
-        lo, hi = grid[r], grid[r + 1]
-        for s in range(sides):
-            t = (s + 1) % sides
-            mesh.tris += [(lo[s], hi[t], lo[t]), (lo[s], hi[s], hi[t])]
 
 
 def one(joint):
@@ -223,87 +131,6 @@ def figure_meshes(skin, jacket, trousers, shoes, head, extra):
     return [mesh for mesh in m.values() if mesh.tris]
 
 
-def _colour(hexcode):
-    h = hexcode.lstrip("#")
-    return [int(h[i:i + 2], 16) / 255 for i in (0, 2, 4)] + [1.0]
-
-
 def write_glb(path, meshes, name):
-    """One node per joint, one mesh node with every material as a primitive, one skin."""
-    blob = bytearray()
-    views, accessors = [], []
-
-    def add(data, target=None):
-        while len(blob) % 4:
-            blob.append(0)
-        views.append({"buffer": 0, "byteOffset": len(blob), "byteLength": len(data)})
-        if target:
-            views[-1]["target"] = target
-        blob.extend(data)
-        return len(views) - 1
-
-    def accessor(view, ctype, count, kind, **extra):
-        accessors.append(dict(bufferView=view, componentType=ctype, count=count, type=kind, **extra))
-        return len(accessors) - 1
-
-    primitives, materials = [], []
-    for mesh in meshes:
-        n = len(mesh.pos)
-        pos = b"".join(struct.pack("<3f", *p) for p in mesh.pos)
-        lo = [min(p[i] for p in mesh.pos) for i in range(3)]
-        hi = [max(p[i] for p in mesh.pos) for i in range(3)]
-        joints, weights = bytearray(), bytearray()
-        for w in mesh.wts:
-            pairs = (list(w) + [(w[0][0], 0.0)] * 4)[:4]
-            joints += struct.pack("<4H", *(JOINT_INDEX[j] for j, _ in pairs))
-            weights += struct.pack("<4f", *(k for _, k in pairs))
-        idx = b"".join(struct.pack("<3H", *t) for t in mesh.tris)
-        attrs = {
-            "POSITION": accessor(add(pos, 34962), 5126, n, "VEC3", min=lo, max=hi),
-            "NORMAL": accessor(add(b"".join(struct.pack("<3f", *v) for v in mesh.nrm), 34962),
-                               5126, n, "VEC3"),
-            "JOINTS_0": accessor(add(bytes(joints), 34962), 5123, n, "VEC4"),
-            "WEIGHTS_0": accessor(add(bytes(weights), 34962), 5126, n, "VEC4"),
-        }
-        primitives.append({"attributes": attrs,
-                           "indices": accessor(add(idx, 34963), 5123, 3 * len(mesh.tris), "SCALAR"),
-                           "material": len(materials)})
-        materials.append({"pbrMetallicRoughness": {"baseColorFactor": _colour(mesh.colour),
-                                                   "metallicFactor": 0, "roughnessFactor": 0.9}})
-    ibm = bytearray()
-    for j, _, _ in JOINTS:
-        x, y, z = joint_world(j)
-        ibm += struct.pack("<16f", 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -x, -y, -z, 1)
-    ibm_acc = accessor(add(bytes(ibm)), 5126, len(JOINTS), "MAT4")
-    nodes = []
-    for j, parent, t in JOINTS:
-        node = {"name": j}
-        if any(t):
-            node["translation"] = list(t)
-        kids = [i for i, k in enumerate(JOINTS) if k[1] == j]
-        if kids:
-            node["children"] = kids
-        nodes.append(node)
-    nodes.append({"name": name, "mesh": 0, "skin": 0})
-    doc = {
-        "asset": {"version": "2.0", "generator": "tools/art/make_characters.py"},
-        "scene": 0,
-        "scenes": [{"nodes": [0, len(nodes) - 1]}],
-        "nodes": nodes,
-        "skins": [{"joints": list(range(len(JOINTS))), "inverseBindMatrices": ibm_acc,
-                   "skeleton": 0}],
-        "meshes": [{"name": name, "primitives": primitives}],
-        "materials": materials,
-        "buffers": [{"byteLength": len(blob)}],
-        "bufferViews": views,
-        "accessors": accessors,
-    }
-    text = json.dumps(doc, separators=(",", ":")).encode()
-    text += b" " * (-len(text) % 4)
-    while len(blob) % 4:
-        blob.append(0)
-    total = 12 + 8 + len(text) + 8 + len(blob)
-    with open(path, "wb") as f:
-        f.write(struct.pack("<4sII", b"glTF", 2, total))
-        f.write(struct.pack("<I4s", len(text), b"JSON") + text)
-        f.write(struct.pack("<I4s", len(blob), b"BIN\0") + bytes(blob))
+    """The figure's meshes over the rig's skin."""
+    _write(path, meshes, name, joints=JOINTS, generator="tools/art/make_characters.py")
