@@ -78,6 +78,15 @@ struct Window : ::testing::Test {
         std::filesystem::create_directories(dir);
         return (dir / name).string();
     }
+    /// A screenshot of `width` x `height` after `seconds` of game time, to a scratch file.
+    ScreenshotOptions shot(const char* name, int width, int height, double seconds) {
+        ScreenshotOptions so;
+        so.path = tempPng(name);
+        so.width = width;
+        so.height = height;
+        so.seconds = seconds;
+        return so;
+    }
     Engine engine;
     TestUi ui;
 };
@@ -85,11 +94,7 @@ struct Window : ::testing::Test {
 TEST_F(Window, ScreenshotShowsPanelTextButtonAndScene) {
     addWorld(engine, 200);
     addUi(engine, ui);
-    ScreenshotOptions so;
-    so.path = tempPng("menu.png");
-    so.width = 640;
-    so.height = 360;
-    so.seconds = 0.1;
+    ScreenshotOptions so = shot("menu.png", 640, 360, 0.1);
     ASSERT_EQ(renderScreenshot(engine, so, nullptr), 0);
     Pixels p = readPng(so.path);
     ASSERT_EQ(p.w, 640);
@@ -128,11 +133,7 @@ TEST_F(Window, ScreenshotShowsPanelTextButtonAndScene) {
 TEST_F(Window, GuiLabelsAndDebugShapesDrawOverTheScene) {
     addWorld(engine, 0);
     engine.createObject("Overlay")->addComponent<Overlay>();
-    ScreenshotOptions so;
-    so.path = tempPng("overlay.png");
-    so.width = 640;
-    so.height = 360;
-    so.seconds = 0.05;
+    ScreenshotOptions so = shot("overlay.png", 640, 360, 0.05);
     auto countRed = [&] {
         Pixels p = readPng(so.path);
         int red = 0;
@@ -194,11 +195,7 @@ TEST_F(Window, ASkinnedModelIsDrawnWhereItsJointsPutIt) {
     auto* mesh = strip->addComponent<MeshRenderer>();
     mesh->model = model;
     mesh->emissive = {1, 1, 1, 1};
-    ScreenshotOptions so;
-    so.path = tempPng("skinned.png");
-    so.width = 320;
-    so.height = 180;
-    so.seconds = 0.05;
+    ScreenshotOptions so = shot("skinned.png", 320, 180, 0.05);
     // Lit pixels in the top 40 % of the picture: above 1.6 m, only the upright strip reaches.
     auto litAbove = [&] {
         Pixels p = readPng(so.path);
@@ -220,11 +217,7 @@ TEST_F(Window, ASkinnedModelIsDrawnWhereItsJointsPutIt) {
 
 TEST_F(Window, PointerPressAndReleaseOnAButtonClicksIt) {
     addUi(engine, ui);
-    ScreenshotOptions so;
-    so.path = tempPng("click.png");
-    so.width = 1280;
-    so.height = 720;
-    so.seconds = 0.1;  // six frames
+    ScreenshotOptions so = shot("click.png", 1280, 720, 0.1);  // six frames
     Vec2 centre;
     auto perFrame = [&](Engine& e, double t) {
         UiRect b = ui.button->screenRect();
