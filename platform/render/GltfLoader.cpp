@@ -300,6 +300,14 @@ bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, con
             part.emissive = {static_cast<float>(mat.emissiveFactor[0]),
                              static_cast<float>(mat.emissiveFactor[1]),
                              static_cast<float>(mat.emissiveFactor[2])};
+        // Light brighter than 1 is written as a colour up to 1 times a strength.
+        if (auto ext = mat.extensions.find("KHR_materials_emissive_strength");
+            ext != mat.extensions.end() && ext->second.Has("emissiveStrength")) {
+            const auto& k = ext->second.Get("emissiveStrength");
+            double strength = k.IsNumber() ? k.GetNumberAsDouble() : 1.0;
+            if (std::isfinite(strength) && strength >= 0)
+                part.emissive *= static_cast<float>(strength);
+        }
         part.blend = mat.alphaMode == "BLEND";
         if (pbr.baseColorFactor.size() == 4)
             part.baseColor = {static_cast<float>(pbr.baseColorFactor[0]),
@@ -361,6 +369,8 @@ bool readNodesAndSkins(const tinygltf::Model& m, ModelData& out, std::string& er
         }
         out.skins.push_back(std::move(skin));
     }
+    for (ModelSkin& skin : out.skins)
+        for (int j : skin.joints) skin.jointPaths.push_back(out.nodePath(j));
     return true;
 }
 

@@ -43,8 +43,9 @@ struct ModelNode {
 };
 
 struct ModelSkin {
-    std::vector<int> joints;        ///< indices in ModelData::nodes
-    std::vector<Mat4> inverseBind;  ///< one per joint: from the bind space to the joint's
+    std::vector<int> joints;              ///< indices in ModelData::nodes
+    std::vector<Mat4> inverseBind;        ///< one per joint: from the bind space to the joint's
+    std::vector<std::string> jointPaths;  ///< one per joint: ModelData::nodePath of it
 };
 
 struct ModelPart {

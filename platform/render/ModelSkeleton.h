@@ -8,8 +8,9 @@
 // model then follows these objects (Skinning.h), so an Animator or AnimationPlayer here poses
 // the model by name ("Torso", "Hips/LegL") like any articulated figure.
 //
-// The file is read when the field is set from a scene file (its faults are the scene's, at the
-// field's line), once per process; set from code, it is read when the component starts running.
+// The file is read once per process. Set from a scene file, the objects are made as the field
+// is read (the file's faults are the scene's, at the field's line); set from code, call build()
+// (or they are made the next time the component starts running).
 #include <string>
 
 #include "platform/core/Registry.h"

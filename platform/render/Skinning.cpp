@@ -39,7 +39,8 @@ void poseJoints(const ModelData& model, int skin, const SceneObject& drawer,
     const ModelSkin& s = model.skins[static_cast<std::size_t>(skin)];
     const Mat4 toDrawer = glm::inverse(drawer.localToWorld());
     for (std::size_t j = 0; j < s.joints.size(); ++j)
-        if (const SceneObject* o = drawer.find(model.nodePath(s.joints[j])))
+        if (const SceneObject* o = drawer.find(
+                j < s.jointPaths.size() ? s.jointPaths[j] : model.nodePath(s.joints[j])))
             out[j] = toDrawer * o->localToWorld() * s.inverseBind[j];
 }
 

@@ -224,8 +224,12 @@ const GpuMesh* SceneRenderer::skinnedMeshFor(const DrawBatch& b) {
         it = skinnedMeshes_.emplace(key, SkinnedMesh{upload(part.mesh)}).first;
     SkinnedMesh& s = it->second;
     if (s.frame != frame_) {
-        poseJoints(*b.model, part.skin, b.skinnedBy->object(), joints_);
-        skinVertices(part, joints_, skinnedVertices_);
+        Pose& pose = poses_[{b.skinnedBy->serial(), part.skin}];
+        if (pose.frame != frame_) {
+            poseJoints(*b.model, part.skin, b.skinnedBy->object(), pose.joints);
+            pose.frame = frame_;
+        }
+        skinVertices(part, pose.joints, skinnedVertices_);
         glBindBuffer(GL_ARRAY_BUFFER, s.mesh.vbo);
         glBufferSubData(GL_ARRAY_BUFFER, 0,
                         static_cast<GLsizeiptr>(skinnedVertices_.size() * sizeof(MeshVertex)),
@@ -243,6 +247,7 @@ void SceneRenderer::dropUnusedSkins() {
         } else {
             ++it;
         }
+    std::erase_if(poses_, [this](const auto& p) { return p.second.frame + 2 < frame_; });
 }
 
 const GpuChunk& SceneRenderer::chunkMesh(const StaticChunk& c) {

@@ -161,7 +161,12 @@ private:
     };
     std::map<std::pair<std::uint64_t, int>, SkinnedMesh> skinnedMeshes_;
     std::uint64_t frame_ = 0;
-    std::vector<Mat4> joints_;
+    /// Joint matrices by renderer serial and skin, worked out once a frame for all its parts.
+    struct Pose {
+        std::vector<Mat4> joints;
+        std::uint64_t frame = 0;
+    };
+    std::map<std::pair<std::uint64_t, int>, Pose> poses_;
     std::vector<MeshVertex> skinnedVertices_;
     RenderQueue queue_, viewModels_, casters_;
     std::uint64_t castersFrame_ = 0;  // the draw() casters_ was gathered in

@@ -8,6 +8,8 @@
 #include "platform/scene/SceneLoader.h"
 #ifndef HEIST_ANIM_NO_MODELS
 #include "platform/render/ModelData.h"
+#include "platform/render/RenderComponents.h"
+#include "platform/render/Skinning.h"
 #endif
 #include "tests/anim/AnimTestSupport.h"
 
@@ -27,6 +29,9 @@ struct TextProbe : ScriptComponent {
 struct Registered : ::testing::Environment {
     void SetUp() override {
         registerAnimComponents();
+#ifndef HEIST_ANIM_NO_MODELS
+        registerRenderComponents();
+#endif
         TypeRegistry::global().add<TextProbe>("TextProbe");
         registerTestTypes();
     }
@@ -277,6 +282,35 @@ TEST_F(AnimFiles, GltfAnimationsBecomeClipsForPlayersAndControllers) {
     SceneObject* arm = holder->find("Robot/Arm");
     EXPECT_NEAR(arm->localPosition().y, 1.f, 1e-4);
     EXPECT_NEAR(eulerDegreesFromQuat(arm->localRotation()).y, 45, 0.05);
+}
+
+TEST_F(AnimFiles, ASkinnedModelPlaysItsOwnAnimationThroughItsSkeleton) {
+#ifdef HEIST_ANIM_NO_MODELS
+    GTEST_SKIP() << "this build reads no glTF models";
+#else
+    if (!modelLoadingAvailable()) GTEST_SKIP() << "this build reads no glTF models";
+    // A two-joint strip whose clip "Bend" turns its Tip joint a quarter round z in a second.
+    fs::copy_file(fs::path(HEIST_RENDER_TEST_DATA) / "bend.gltf", dir / "anim/bend.gltf");
+    auto errors = loadScene(R"(objects:
+  - name: Strip
+    components:
+      - {type: ModelSkeleton, model: anim/bend.gltf}
+      - {type: AnimationPlayer, clips: [anim/bend.gltf], autoPlay: Bend}
+)");
+    ASSERT_TRUE(errors.empty()) << errors[0];
+    for (int i = 0; i < 80; ++i) engine.step(1.0 / 64);
+    SceneObject* strip = holder->find("Strip");
+    ASSERT_TRUE(strip->find("Root/Tip"));
+    std::string error;
+    auto model = loadModel((dir / "anim/bend.gltf").string(), error);
+    ASSERT_TRUE(model) << error;
+    std::vector<Mat4> joints;
+    std::vector<MeshVertex> out;
+    poseJoints(*model, 0, *strip, joints);
+    skinVertices(model->parts[0], joints, out);
+    EXPECT_NEAR(out[2].position.x, -1, 1e-3) << "Tip's vertex swung round with the clip";
+    EXPECT_NEAR(out[2].position.y, 1, 1e-3);
+#endif
 }
 
 // ---- The shipped content ----

@@ -141,7 +141,8 @@ std::string writeTriangleGltf(const std::filesystem::path& dir, bool broken) {
     std::string json = std::string(R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
       "nodes":[{"mesh":0,"translation":[0,2,0]}],
       "meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1,"material":0}]}],
-      "materials":[{"pbrMetallicRoughness":{"baseColorFactor":[1,0,0,1]}}],
+      "materials":[{"pbrMetallicRoughness":{"baseColorFactor":[1,0,0,1]},"emissiveFactor":[0.5,0.25,0],
+                    "extensions":{"KHR_materials_emissive_strength":{"emissiveStrength":4}}}],
       "buffers":[{"byteLength":44,"uri":"data:application/octet-stream;base64,)") +
                        b64 + R"("}],
       "bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},{"buffer":0,"byteOffset":36,"byteLength":6}],
@@ -171,6 +172,7 @@ TEST(GltfModels, TrianglesNodeTransformsAndBaseColourAreRead) {
     EXPECT_NEAR(part.mesh.vertices[0].normal.z, 1, 1e-5)
         << "missing normals are computed from the faces";
     EXPECT_EQ(part.baseColor, (Color{1, 0, 0, 1}));
+    EXPECT_EQ(part.emissive, Vec3(2, 1, 0)) << "the emitted colour times its strength";
 
     // An accessor running past its buffer is refused with the file named, not read out of bounds.
     auto bad = loadModel(writeTriangleGltf(dir, true), error);

@@ -1,7 +1,8 @@
 // Skinned glTF models: reading skins, posing a part by the objects standing for its joints, and
 // what the batchers do with it. data/bend.gltf is a two-joint strip: Root at the origin, Tip one
 // metre up; vertices 0 and 1 on Root, vertex 2 (0, 2, 0) on Tip, vertex 3 (0.5, 1, 0) half on
-// each. Its mesh node stands at (5, 0, 0), which a skinned mesh ignores.
+// each. Its mesh node stands at (5, 0, 0), which a skinned mesh ignores. Its animation "Bend"
+// turns Tip a quarter round z in one second.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -10,6 +10,7 @@
 #include "platform/audio/SoundSource.h"
 #include "platform/core/Log.h"
 #include "platform/render/DebugDraw.h"
+#include "platform/render/ModelSkeleton.h"
 #include "platform/ui/Gui.h"
 #include "platform/window/GlOffscreenTarget.h"
 #include "platform/window/GlRenderer.h"
@@ -77,6 +78,15 @@ struct Window : ::testing::Test {
         std::filesystem::create_directories(dir);
         return (dir / name).string();
     }
+    /// A screenshot of `width` x `height` after `seconds` of game time, to a scratch file.
+    ScreenshotOptions shot(const char* name, int width, int height, double seconds) {
+        ScreenshotOptions so;
+        so.path = tempPng(name);
+        so.width = width;
+        so.height = height;
+        so.seconds = seconds;
+        return so;
+    }
     Engine engine;
     TestUi ui;
 };
@@ -84,11 +94,7 @@ struct Window : ::testing::Test {
 TEST_F(Window, ScreenshotShowsPanelTextButtonAndScene) {
     addWorld(engine, 200);
     addUi(engine, ui);
-    ScreenshotOptions so;
-    so.path = tempPng("menu.png");
-    so.width = 640;
-    so.height = 360;
-    so.seconds = 0.1;
+    ScreenshotOptions so = shot("menu.png", 640, 360, 0.1);
     ASSERT_EQ(renderScreenshot(engine, so, nullptr), 0);
     Pixels p = readPng(so.path);
     ASSERT_EQ(p.w, 640);
@@ -127,11 +133,7 @@ TEST_F(Window, ScreenshotShowsPanelTextButtonAndScene) {
 TEST_F(Window, GuiLabelsAndDebugShapesDrawOverTheScene) {
     addWorld(engine, 0);
     engine.createObject("Overlay")->addComponent<Overlay>();
-    ScreenshotOptions so;
-    so.path = tempPng("overlay.png");
-    so.width = 640;
-    so.height = 360;
-    so.seconds = 0.05;
+    ScreenshotOptions so = shot("overlay.png", 640, 360, 0.05);
     auto countRed = [&] {
         Pixels p = readPng(so.path);
         int red = 0;
@@ -175,13 +177,47 @@ TEST_F(Window, ThousandsOfBoxesOfOneMaterialTakeOneDrawCall) {
     EXPECT_EQ(r.stats().instances, 2001);
 }
 
+TEST_F(Window, ASkinnedModelIsDrawnWhereItsJointsPutIt) {
+    if (!modelLoadingAvailable()) GTEST_SKIP() << "built without tinygltf";
+    // The two-joint strip of the render tests, 2 m tall, lit by itself, in front of the camera;
+    // its upper half hangs on the Tip joint.
+    SceneObject* cam = engine.createObject("Camera");
+    cam->setTag("MainCamera");
+    cam->setPosition({0, 1, -5});
+    cam->addComponent<Camera>()->backgroundColor = {0, 0, 0, 1};
+    SceneObject* strip = engine.createObject("Strip");
+    strip->setRotation(quatFromEulerDegrees({0, 180, 0}));  // its face towards the camera
+    const std::string model = std::string(HEIST_RENDER_TEST_DATA) + "/bend.gltf";
+    auto* skeleton = strip->addComponent<ModelSkeleton>();
+    skeleton->model = model;
+    std::string error;
+    ASSERT_TRUE(skeleton->build(".", error)) << error;
+    auto* mesh = strip->addComponent<MeshRenderer>();
+    mesh->model = model;
+    mesh->emissive = {1, 1, 1, 1};
+    ScreenshotOptions so = shot("skinned.png", 320, 180, 0.05);
+    // Lit pixels in the top 40 % of the picture: above 1.6 m, only the upright strip reaches.
+    auto litAbove = [&] {
+        Pixels p = readPng(so.path);
+        int lit = 0;
+        for (int y = 0; y < p.h * 4 / 10; ++y)
+            for (int x = 0; x < p.w; ++x)
+                if (p.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.w) +
+                            static_cast<std::size_t>(x)) *
+                           4] > 150)
+                    ++lit;
+        return lit;
+    };
+    ASSERT_EQ(renderScreenshot(engine, so, nullptr), 0);
+    EXPECT_GT(litAbove(), 20) << "upright at rest";
+    strip->find("Root/Tip")->setLocalRotation(quatFromEulerDegrees({0, 0, 90}));
+    ASSERT_EQ(renderScreenshot(engine, so, nullptr), 0);
+    EXPECT_EQ(litAbove(), 0) << "bent over at the Tip joint, nothing reaches that high";
+}
+
 TEST_F(Window, PointerPressAndReleaseOnAButtonClicksIt) {
     addUi(engine, ui);
-    ScreenshotOptions so;
-    so.path = tempPng("click.png");
-    so.width = 1280;
-    so.height = 720;
-    so.seconds = 0.1;  // six frames
+    ScreenshotOptions so = shot("click.png", 1280, 720, 0.1);  // six frames
     Vec2 centre;
     auto perFrame = [&](Engine& e, double t) {
         UiRect b = ui.button->screenRect();

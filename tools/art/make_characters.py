@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
-"""The player's characters and the guards' bodies as articulated low-poly figures:
-content/templates/characters/<name>.yaml and content/templates/guards/guard_body.yaml.
+"""The player's characters and the guards' bodies: content/templates/characters/<name>.yaml with
+content/models/characters/<name>.glb, and content/templates/guards/guard_body.yaml.
 
-Each figure is built from boxes, spheres and cylinders on the rig the animators know (see
-content/anim/guard.yaml): Body (its Animator) > Hips > LegL, LegR, Torso > Head, ArmL, ArmR,
-every limb's origin at its joint and the limb hanging along -y. The origin is between the feet
-on the ground, the figure faces +z. What differs between characters is the outfit: skin, jacket,
-trousers, shoes, what is on the head, and an extra (a bag, a scarf, gloves).
+Both follow the rig the animators know (see content/anim/guard.yaml): Body (its Animator) > Hips >
+LegL, LegR, Torso > Head, ArmL, ArmR, joints at the same places, the origin between the feet on
+the ground, facing +z. The store's characters are skinned models (skinned_figure.py): one body
+that bends at its joints. The guards' body is an articulated figure of boxes, spheres and
+cylinders, every limb's origin at its joint and the limb hanging along -y, whose torch, weapon
+and muzzle the guards' own code finds by name. What differs between characters is the outfit:
+skin, jacket, trousers, shoes, what is on the head, and an extra (a bag, a scarf, gloves).
 
     python3 tools/art/make_characters.py [CONTENT_DIR]
 """
 import os
 import sys
+
+import skinned_figure
 
 # name, what it is, skin, jacket, trousers, shoes, head (kind, colour), extra (kind, colour)
 CHARACTERS = [
@@ -37,84 +41,24 @@ def mesh(name, pos, scale, color, shape="Box", rot=None, extra=""):
 
 
 def figure(name, about, skin, jacket, trousers, shoes, head, extra):
-    ind = " " * 2
-    lines = [
+    """The template of a store character: its skinned model, the skeleton the model follows and
+    the animators' state machine on it."""
+    model = f"models/characters/{name}.glb"
+    return "\n".join([
         f"# {about[0].upper() + about[1:]}.",
         "# Written by tools/art/make_characters.py: run it again rather than editing here.",
-        "# An articulated figure on the animators' rig (Body > Hips >",
-        "# LegL, LegR, Torso > Head, ArmL, ArmR; joints at the origins, limbs along -y), facing +z,",
-        "# its origin between the feet.",
+        f"# One skinned body ({model}) on the animators' rig: ModelSkeleton makes the joints",
+        "# (Hips > LegL, LegR, Torso > Head, ArmL, ArmR > Weapon) below Body, the Animator poses",
+        "# them and the body follows. Faces +z, its origin between the feet.",
         "object:",
-        f"{ind}name: {name}",
-        f"{ind}children:",
-        f"{ind}  - name: Body",
-        f"{ind}    components: [{{type: Animator, controller: anim/guard.yaml}}]",
-        f"{ind}    children:",
-        f"{ind}      - name: Hips",
-        f"{ind}        children:",
-    ]
-    o = ind + " " * 10
-    for side, x in (("L", -0.12), ("R", 0.12)):
-        lines += [
-            f"{o}- name: Leg{side}",
-            f"{o}  position: [{x}, 0.92, 0]",
-            f"{o}  children:",
-            f"{o}    - " + mesh("Thigh", (0, -0.24, 0), (0.17, 0.48, 0.2), trousers),
-            f"{o}    - " + mesh("Shin", (0, -0.66, 0), (0.15, 0.44, 0.17), trousers),
-            f"{o}    - " + mesh("Shoe", (0, -0.87, 0.05), (0.15, 0.1, 0.3), shoes, extra=", specular: 0.3"),
-        ]
-    lines += [
-        f"{o}- name: Torso",
-        f"{o}  position: [0, 0.92, 0]",
-        f"{o}  children:",
-        f"{o}    - " + mesh("Belly", (0, 0.14, 0), (0.42, 0.3, 0.24), jacket),
-        f"{o}    - " + mesh("Chest", (0, 0.43, 0), (0.48, 0.32, 0.27), jacket),
-        f"{o}    - " + mesh("Neck", (0, 0.62, 0), (0.11, 0.08, 0.11), skin, shape="Cylinder"),
-    ]
-    kind, colour = extra
-    if kind == "bag":
-        lines.append(f"{o}    - " + mesh("Bag", (0, 0.38, -0.2), (0.36, 0.42, 0.16), colour))
-    if kind == "scarf":
-        lines.append(f"{o}    - " + mesh("Scarf", (0, 0.6, 0.02), (0.3, 0.08, 0.3), colour))
-    if kind == "stripes":
-        lines.append(f"{o}    - " + mesh("Stripe", (0, 0.3, 0.14), (0.05, 0.55, 0.01), colour))
-    h = o + "    "
-    lines += [
-        f"{o}    - name: Head",
-        f"{o}      position: [0, 0.66, 0]",
-        f"{o}      children:",
-        f"{h}  - " + mesh("Mesh", (0, 0.14, 0), (0.24, 0.27, 0.24), skin, shape="Sphere"),
-        f"{h}  - " + mesh("Nose", (0, 0.12, 0.12), (0.04, 0.06, 0.04), skin),
-        f"{h}  - " + mesh("EyeL", (-0.05, 0.17, 0.105), (0.035, 0.025, 0.01), "#1a1a1a"),
-        f"{h}  - " + mesh("EyeR", (0.05, 0.17, 0.105), (0.035, 0.025, 0.01), "#1a1a1a"),
-    ]
-    kind, colour = head
-    if kind == "hood":
-        lines.append(f"{h}  - " + mesh("Hood", (0, 0.17, -0.03), (0.29, 0.31, 0.28), colour, shape="Sphere"))
-    elif kind == "beanie":
-        lines.append(f"{h}  - " + mesh("Beanie", (0, 0.24, 0), (0.26, 0.07, 0.26), colour, shape="Cylinder"))
-    elif kind == "hair":
-        lines.append(f"{h}  - " + mesh("Hair", (0, 0.21, -0.015), (0.255, 0.16, 0.25), colour, shape="Sphere"))
-    elif kind == "cap":
-        lines.append(f"{h}  - " + mesh("Cap", (0, 0.25, 0), (0.26, 0.08, 0.26), colour))
-        lines.append(f"{h}  - " + mesh("Peak", (0, 0.22, 0.17), (0.22, 0.02, 0.12), colour))
-    elif kind == "mask":
-        lines.append(f"{h}  - " + mesh("Mask", (0, 0.15, 0.01), (0.25, 0.2, 0.245), colour, shape="Sphere"))
-        lines.append(f"{h}  - " + mesh("EyeBand", (0, 0.17, 0.1), (0.16, 0.05, 0.03), skin))
-    glove = extra[1] if extra[0] == "gloves" else skin
-    for side, x in (("L", -0.325), ("R", 0.325)):
-        lines += [
-            f"{o}    - name: Arm{side}",
-            f"{o}      position: [{x}, 0.56, 0]",
-            f"{o}      children:",
-            f"{h}  - " + mesh("Upper", (0, -0.15, 0), (0.13, 0.32, 0.14), jacket),
-            f"{h}  - " + mesh("Lower", (0, -0.43, 0), (0.12, 0.28, 0.13), jacket),
-            f"{h}  - " + mesh("Hand", (0, -0.62, 0.01), (0.09, 0.11, 0.1), glove),
-        ]
-        if side == "R":
-            # Where a held tool goes (empty: the animators' Weapon track moves it with the arm).
-            lines.append(f"{h}  - {{name: Weapon, position: [0, -0.6, 0.04]}}")
-    return "\n".join(lines) + "\n"
+        f"  name: {name}",
+        "  children:",
+        "    - name: Body",
+        "      components:",
+        f"        - {{type: ModelSkeleton, model: {model}}}",
+        f"        - {{type: MeshRenderer, model: {model}}}",
+        "        - {type: Animator, controller: anim/guard.yaml}",
+    ]) + "\n"
 
 
 # The guards' and companions' bodies: content/templates/guards/<name>.yaml, instanced as the Body
@@ -221,12 +165,17 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "content")
     out = os.path.join(content, "templates", "characters")
+    models = os.path.join(content, "models", "characters")
     os.makedirs(out, exist_ok=True)
+    os.makedirs(models, exist_ok=True)
     for c in CHARACTERS:
         path = os.path.join(out, c[0] + ".yaml")
         with open(path, "w") as f:
             f.write(figure(*c))
         print(path)
+        glb = os.path.join(models, c[0] + ".glb")
+        skinned_figure.write_glb(glb, skinned_figure.figure_meshes(*c[2:]), c[0])
+        print(glb)
     guards = os.path.join(content, "templates", "guards")
     for b in BODIES:
         path = os.path.join(guards, b[0] + ".yaml")
