@@ -91,33 +91,33 @@ void hemisphereRings(std::vector<Ring>& rings, float centerY, float r, bool top,
     }
 }
 
-MeshData sphere() {
+MeshData sphere(int slices, int stacks) {
     MeshData m;
     std::vector<Ring> rings;
-    const int stacks = 16;
     for (int i = 0; i <= stacks; ++i) {
-        float phi = -kPi / 2 + kPi * static_cast<float>(i) / stacks;
-        rings.push_back({0.5f * std::sin(phi), 0.5f * std::cos(phi), std::sin(phi), std::cos(phi),
-                         static_cast<float>(i) / stacks});
+        float t = static_cast<float>(i) / static_cast<float>(stacks);
+        float phi = -kPi / 2 + kPi * t;
+        rings.push_back(
+            {0.5f * std::sin(phi), 0.5f * std::cos(phi), std::sin(phi), std::cos(phi), t});
     }
-    lathe(m, rings, 24);
+    lathe(m, rings, slices);
     return m;
 }
 
-MeshData cylinder() {
+MeshData cylinder(int slices) {
     MeshData m;
-    lathe(m, {{-1, 0.5f, 0, 1, 0}, {1, 0.5f, 0, 1, 1}}, 24);
-    disc(m, 1, 0.5f, true, 24);
-    disc(m, -1, 0.5f, false, 24);
+    lathe(m, {{-1, 0.5f, 0, 1, 0}, {1, 0.5f, 0, 1, 1}}, slices);
+    disc(m, 1, 0.5f, true, slices);
+    disc(m, -1, 0.5f, false, slices);
     return m;
 }
 
-MeshData capsule() {
+MeshData capsule(int slices, int stacks) {
     MeshData m;
     std::vector<Ring> rings;
-    hemisphereRings(rings, -0.5f, 0.5f, false, 8, 0, 0.25f);
-    hemisphereRings(rings, 0.5f, 0.5f, true, 8, 0.75f, 1);
-    lathe(m, rings, 24);
+    hemisphereRings(rings, -0.5f, 0.5f, false, stacks / 2, 0, 0.25f);
+    hemisphereRings(rings, 0.5f, 0.5f, true, stacks / 2, 0.75f, 1);
+    lathe(m, rings, slices);
     return m;
 }
 }  // namespace
@@ -128,20 +128,22 @@ float MeshData::boundingRadius() const {
     return std::sqrt(r2);
 }
 
-MeshData makePrimitive(PrimitiveShape shape) {
+MeshData makePrimitive(PrimitiveShape shape, int slices, int stacks) {
+    slices = std::max(slices, 3);
+    stacks = std::max(stacks, 2);
     MeshData m;
     switch (shape) {
         case PrimitiveShape::Box:
             m = box();
             break;
         case PrimitiveShape::Sphere:
-            m = sphere();
+            m = sphere(slices, stacks);
             break;
         case PrimitiveShape::Capsule:
-            m = capsule();
+            m = capsule(slices, stacks);
             break;
         case PrimitiveShape::Cylinder:
-            m = cylinder();
+            m = cylinder(slices);
             break;
         case PrimitiveShape::Plane:
             m = plane();

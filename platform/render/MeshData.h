@@ -26,7 +26,9 @@ struct MeshData {
 };
 
 /// The mesh of a primitive shape (sizes as documented in MeshRenderer.h), tangents included.
-MeshData makePrimitive(PrimitiveShape shape);
+/// Round shapes have `slices` facets round their axis (at least 3) and a sphere `stacks` from
+/// pole to pole (at least 2; a capsule half of them in each cap).
+MeshData makePrimitive(PrimitiveShape shape, int slices = 24, int stacks = 16);
 /// Works out every vertex's tangent from its triangles' texture coordinates (vertices whose
 /// triangles have no usable coordinates get any direction at right angles to the normal).
 void computeTangents(MeshData& mesh);

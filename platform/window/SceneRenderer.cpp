@@ -356,27 +356,25 @@ int SceneRenderer::drawBatch(const DrawBatch& b, float night) {
         glActiveTexture(GL_TEXTURE0 + MeshShaders::kNormalUnit);
         glBindTexture(GL_TEXTURE_2D, nrm->id);
     }
-    glBindBuffer(GL_ARRAY_BUFFER, mesh->instances);
+    glMs_ +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g0).count();
+    drawInstances(*mesh, n);
+    if (!coarse) return 1;
+    drawInstances(*coarse, packInstances(b, false, night, 1));
+    return 2;
+}
+
+void SceneRenderer::drawInstances(const GpuMesh& mesh, std::size_t n) {
+    auto g0 = std::chrono::steady_clock::now();
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.instances);
     // Orphaning the buffer each frame lets the driver keep drawing last frame's data.
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * kInstanceFloats * sizeof(float)),
                  instanceData_.data(), GL_STREAM_DRAW);
-    glBindVertexArray(mesh->vao);
-    glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+    glBindVertexArray(mesh.vao);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(n));
     glMs_ +=
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g0).count();
-    if (!coarse) return 1;
-    n = packInstances(b, false, night, 1);
-    g0 = std::chrono::steady_clock::now();
-    glBindBuffer(GL_ARRAY_BUFFER, coarse->instances);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * kInstanceFloats * sizeof(float)),
-                 instanceData_.data(), GL_STREAM_DRAW);
-    glBindVertexArray(coarse->vao);
-    glDrawElementsInstanced(GL_TRIANGLES, coarse->indexCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(n));
-    glMs_ +=
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g0).count();
-    return 2;
 }
 
 int SceneRenderer::drawChunk(const StaticChunk& c, float night) {
@@ -502,14 +500,9 @@ int SceneRenderer::drawMovingCasters(const Mat4& viewProj, ShadowMaps::Map map,
         } else {
             glDisable(GL_CULL_FACE);
         }
-        glBindBuffer(GL_ARRAY_BUFFER, mesh->instances);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * kInstanceFloats * sizeof(float)),
-                     instanceData_.data(), GL_STREAM_DRAW);
-        glBindVertexArray(mesh->vao);
-        glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(n));
         glMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g0)
                      .count();
+        drawInstances(*mesh, n);
         ++calls;
     }
     glDisable(GL_SCISSOR_TEST);

@@ -101,6 +101,8 @@ private:
     /// The coarse mesh of a batch of round primitives (PrimitiveDetail.h), else null.
     const GpuMesh* coarseMeshFor(const DrawBatch& b) const;
     int drawBatch(const DrawBatch& b, float night);
+    /// Uploads the first `n` instances of instanceData_ for `mesh` and draws them.
+    void drawInstances(const GpuMesh& mesh, std::size_t n);
     int drawChunk(const StaticChunk& c, float night);
     struct GpuCaster {
         unsigned vao = 0, vbo = 0, ibo = 0;
