@@ -320,8 +320,21 @@ bool addPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, con
     return true;
 }
 
-/// The file's node tree with rest transforms, and its skins.
-bool readNodesAndSkins(const tinygltf::Model& m, ModelData& out, std::string& error) {
+bool readGltf(const std::string& path, tinygltf::Model& model, std::string& error) {
+    tinygltf::TinyGLTF loader;
+    std::string err, warn;
+    bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
+    bool ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, path)
+                     : loader.LoadASCIIFromFile(&model, &err, &warn, path);
+    if (!ok) {
+        error = path + ": " + (err.empty() ? "cannot be read as glTF" : err);
+        while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
+    }
+    return ok;
+}
+
+/// The file's node tree with rest transforms.
+void readNodes(const tinygltf::Model& m, ModelData& out) {
     const int n = static_cast<int>(m.nodes.size());
     out.nodes.resize(m.nodes.size());
     for (int i = 0; i < n; ++i) {
@@ -340,6 +353,12 @@ bool readNodesAndSkins(const tinygltf::Model& m, ModelData& out, std::string& er
         for (int c : node.children)
             if (c >= 0 && c < n) out.nodes[static_cast<std::size_t>(c)].parent = i;
     }
+}
+
+/// The file's node tree with rest transforms, and its skins.
+bool readNodesAndSkins(const tinygltf::Model& m, ModelData& out, std::string& error) {
+    readNodes(m, out);
+    const int n = static_cast<int>(out.nodes.size());
     for (const auto& s : m.skins) {
         ModelSkin skin;
         for (int j : s.joints) {
@@ -381,17 +400,8 @@ bool modelLoadingAvailable() {
 }
 
 std::shared_ptr<const ModelData> loadModel(const std::string& path, std::string& error) {
-    tinygltf::TinyGLTF loader;
     tinygltf::Model model;
-    std::string err, warn;
-    bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
-    bool ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, path)
-                     : loader.LoadASCIIFromFile(&model, &err, &warn, path);
-    if (!ok) {
-        error = path + ": " + (err.empty() ? "cannot be read as glTF" : err);
-        while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
-        return nullptr;
-    }
+    if (!readGltf(path, model, error)) return nullptr;
     auto out = std::make_shared<ModelData>();
     for (const auto& img : model.images) {
         ImageData d;
@@ -464,46 +474,16 @@ std::shared_ptr<const ModelData> loadModel(const std::string& path, std::string&
 
 namespace heist {
 
-namespace {
-
-bool readGltf(const std::string& path, tinygltf::Model& model, std::string& error) {
-    tinygltf::TinyGLTF loader;
-    std::string err, warn;
-    bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
-    bool ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, path)
-                     : loader.LoadASCIIFromFile(&model, &err, &warn, path);
-    if (!ok) {
-        error = path + ": " + (err.empty() ? "cannot be read as glTF" : err);
-        while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
-    }
-    return ok;
-}
-
-}  // namespace
-
 bool loadModelAnimations(const std::string& path, std::vector<ModelAnimation>& out,
                          std::string& error) {
     out.clear();
     tinygltf::Model model;
     if (!readGltf(path, model, error)) return false;
 
-    // Node paths by names from a root down; the depth limit guards against a cyclic file.
+    // Channels name their node by its path of names from a root (ModelData::nodePath).
     const std::size_t n = model.nodes.size();
-    std::vector<int> parent(n, -1);
-    for (std::size_t i = 0; i < n; ++i)
-        for (int c : model.nodes[i].children)
-            if (c >= 0 && static_cast<std::size_t>(c) < n)
-                parent[static_cast<std::size_t>(c)] = static_cast<int>(i);
-    auto nodePath = [&](int node) {
-        std::string p;
-        for (int k = node, depth = 0; k >= 0 && depth < 64;
-             k = parent[static_cast<std::size_t>(k)], ++depth) {
-            const std::string& nm = model.nodes[static_cast<std::size_t>(k)].name;
-            std::string seg = nm.empty() ? "Node" + std::to_string(k) : nm;
-            p = p.empty() ? seg : seg + "/" + p;
-        }
-        return p;
-    };
+    ModelData tree;
+    readNodes(model, tree);
 
     for (std::size_t a = 0; a < model.animations.size(); ++a) {
         const auto& anim = model.animations[a];
@@ -536,7 +516,7 @@ bool loadModelAnimations(const std::string& path, std::vector<ModelAnimation>& o
                 return false;
             }
             out1.step = sampler.interpolation == "STEP";
-            out1.nodePath = nodePath(ch.target_node);
+            out1.nodePath = tree.nodePath(ch.target_node);
             out1.times.resize(in.count());
             out1.values.resize(in.count());
             for (std::size_t k = 0; k < in.count(); ++k) {

@@ -34,14 +34,18 @@ void restJoints(const ModelData& model, int skin, std::vector<Mat4>& out) {
 
 void poseJoints(const ModelData& model, int skin, const SceneObject& drawer,
                 std::vector<Mat4>& out) {
-    restJoints(model, skin, out);
-    if (out.empty()) return;
+    out.clear();
+    if (skin < 0 || skin >= static_cast<int>(model.skins.size())) return;
     const ModelSkin& s = model.skins[static_cast<std::size_t>(skin)];
     const Mat4 toDrawer = glm::inverse(drawer.localToWorld());
-    for (std::size_t j = 0; j < s.joints.size(); ++j)
-        if (const SceneObject* o = drawer.find(
-                j < s.jointPaths.size() ? s.jointPaths[j] : model.nodePath(s.joints[j])))
-            out[j] = toDrawer * o->localToWorld() * s.inverseBind[j];
+    out.reserve(s.joints.size());
+    for (std::size_t j = 0; j < s.joints.size(); ++j) {
+        const SceneObject* o =
+            drawer.find(j < s.jointPaths.size() ? s.jointPaths[j] : model.nodePath(s.joints[j]));
+        // Only a joint without its object needs the file's rest pose worked out.
+        out.push_back((o ? toDrawer * o->localToWorld() : restGlobal(model, s.joints[j])) *
+                      s.inverseBind[j]);
+    }
 }
 
 void skinVertices(const ModelPart& part, const std::vector<Mat4>& joints,
